@@ -1,0 +1,38 @@
+#include "saver/SceneMath.h"
+
+#include "model/Numeric.h"
+
+namespace zarnek {
+
+int32_t MaxRowIndexFor(double W, double H, int32_t LetterWidth, int32_t LetterHeight, double Volume,
+                       bool Destroy, bool FromUpperSide) {
+    double divisor = 22500.0 * (LetterWidth / 16.0) * (LetterHeight / 16.0);
+    if (divisor == 0) throw DivisionByZeroError();
+    int32_t index = RoundToInt32(W * H / divisor * Volume);
+    if (FromUpperSide && Destroy) {
+        index = CheckedMul(index, 6);
+    } else if (Destroy) {
+        int32_t stripHeight = CheckedMul(8, LetterHeight);
+        index = RoundToInt32(static_cast<double>(CheckedMul(index, CheckedAdd(stripHeight, 10))) /
+                             stripHeight);
+    }
+    if (index < 0) throw SubscriptError();
+    if (int64_t{index} + 1 > kMaxStreams) throw std::bad_alloc();
+    return index;
+}
+
+int32_t BufferLength(double clientLength, int32_t letterLength) {
+    if (letterLength == 0) throw DivisionByZeroError();
+    int32_t whole = RoundToInt32(clientLength);
+    return RoundToInt32(clientLength - whole % letterLength);
+}
+
+int32_t CentringOffset(double clientLength, int32_t bufferLength) {
+    return RoundToInt32((clientLength - bufferLength) / 2);
+}
+
+int32_t FrameWait(double Speed, uint32_t elapsed) {
+    return RoundToInt32(50 + 50 * Speed - static_cast<double>(elapsed));
+}
+
+}  // namespace zarnek

@@ -1,0 +1,28 @@
+#pragma once
+// The numbers of a run that follow from the window size and the settings alone.
+
+#include <cstdint>
+#include <new>
+
+namespace zarnek {
+
+// More streams than this are refused as out of memory: the dialog's densest settings on a 4K
+// screen need about 250,000.
+inline constexpr int64_t kMaxStreams = int64_t{1} << 22;
+
+// The highest stream index for a W x H client. Raises DivisionByZeroError for a zero glyph
+// size, OverflowError when a result leaves 32 bits, SubscriptError when it is negative and
+// std::bad_alloc when the streams would not fit in memory.
+int32_t MaxRowIndexFor(double W, double H, int32_t LetterWidth, int32_t LetterHeight, double Volume,
+                       bool Destroy, bool FromUpperSide);
+
+// The client length less its remainder in whole glyphs.
+int32_t BufferLength(double clientLength, int32_t letterLength);
+
+// Where a buffer of `bufferLength` starts in `clientLength` so that it sits in the middle.
+int32_t CentringOffset(double clientLength, int32_t bufferLength);
+
+// The milliseconds left of a frame period of 50 + 50 x Speed after `elapsed` of them.
+int32_t FrameWait(double Speed, uint32_t elapsed);
+
+}  // namespace zarnek

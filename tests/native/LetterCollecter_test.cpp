@@ -1,0 +1,119 @@
+#include "model/LetterCollecter.h"
+
+#include <gtest/gtest.h>
+
+#include "ModelFixture.h"
+#include "model/Numeric.h"
+
+namespace zarnek {
+namespace {
+
+class LetterCollecterTest : public testing::ModelFixture {
+protected:
+    LetterCollecterTest() {
+        settings.Character = 0;
+        reg.BackBuffer = back;
+        reg.NormalLetter = normal;
+        reg.HilightLetter = hilight;
+    }
+    // A message letter: one random draw (its flicker interval), no code draw.
+    void AddMessageLetter(char c, int32_t top = 0) {
+        rnd.Push({0.5f});
+        reg.CreateNewLetter(0, top, 16, 16, false, std::string(1, c), 10, false, true);
+    }
+    std::vector<std::string> Keys() const {
+        std::vector<std::string> keys;
+        for (const Letter& l : reg.LiveLetters()) keys.push_back(l.UniqueString);
+        return keys;
+    }
+    LetterCollecter reg{env};
+};
+
+TEST_F(LetterCollecterTest, NothingAboveTheTopAndNoKeyUsed) {
+    reg.CreateNewLetter(0, -1, 16, 16, true, "", 10, false, false);
+    EXPECT_TRUE(reg.LiveLetters().empty());
+    EXPECT_EQ(reg.NextKey(), INT32_MIN);
+    EXPECT_EQ(rnd.Left(), 0u);
+    AddMessageLetter('A', 0);
+    EXPECT_EQ(reg.LiveLetters().size(), 1u);
+}
+
+TEST_F(LetterCollecterTest, KeysRunInOrderAndWrapSkipping7FFFFFFF) {
+    for (char c : {'a', 'b', 'c'}) AddMessageLetter(c);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"80000000", "80000001", "80000002"}));
+    reg.NextKey(-1);
+    AddMessageLetter('d');
+    AddMessageLetter('e');
+    reg.NextKey(INT32_MAX - 1);
+    AddMessageLetter('f');
+    AddMessageLetter('g');
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"80000000", "80000001", "80000002", "FFFFFFFF",
+                                                "       0", "7FFFFFFE", "80000000"}));
+    EXPECT_EQ(LetterCollecter::MakeKey(255), "      FF");
+}
+
+TEST_F(LetterCollecterTest, CellIsWiredAndItsCodeChosenByKind) {
+    reg.Characters("xyz");
+    AddMessageLetter('Q');
+    rnd.Push({0.5f});
+    reg.CreateNewLetter(16, 32, 8, 9, false, "Z", 7, true, false);  // blank wins over the letter
+    rnd.Push({0.5f, 0.0f, 0.5f, 0.0f});
+    reg.CreateNewLetter(0, 0, 16, 16, false, "", 10, false, false);  // no letter: random
+    auto it = reg.LiveLetters().begin();
+    const Letter& message = *it++;
+    EXPECT_EQ(message.LetterToWriteAscii, 'Q');
+    EXPECT_TRUE(message.NoChange);
+    EXPECT_TRUE(message.Attention);
+    EXPECT_EQ(message.BackBuffer, back);
+    EXPECT_EQ(message.NormalLetters, normal);
+    EXPECT_EQ(message.HilightLetters, hilight);
+    EXPECT_EQ(*message.Characters, "xyz");
+    const Letter& blank = *it++;
+    EXPECT_EQ(blank.LetterToWriteAscii, 32);
+    EXPECT_TRUE(blank.SpaceMode);
+    EXPECT_EQ(std::tie(blank.Left, blank.Top, blank.Wid, blank.Hei, blank.Life),
+              std::make_tuple(16, 32, 8, 9, 7));
+    EXPECT_EQ(it->LetterToWriteAscii, 77);  // 32 + floor(0.5 x 90)
+    EXPECT_EQ(rnd.Left(), 0u);
+}
+
+TEST_F(LetterCollecterTest, WalkRemovesFinishedCellsAndVisitsEveryOtherOnce) {
+    for (char c : {'a', 'b', 'c', 'd'}) AddMessageLetter(c);
+    auto& cells = const_cast<std::list<Letter>&>(reg.LiveLetters());
+    std::next(cells.begin(), 1)->Finished = true;
+    std::next(cells.begin(), 2)->Finished = true;
+    reg.DrawAllLetters();
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"80000000", "80000003"}));
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].xSrc, ('a' + 1) % 50 * 16);
+    EXPECT_EQ(draws[1].xSrc, ('d' + 1) % 50 * 16);
+
+    // Both message letters finished while drawing: removed at the next walk without a draw.
+    draws.clear();
+    reg.DrawAllLetters();
+    EXPECT_TRUE(reg.LiveLetters().empty());
+    EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(LetterCollecterTest, CellWhoseGlyphCannotBeChosenIsNotAdded) {
+    settings.Character = 16;
+    rnd.Push({0.5f});
+    EXPECT_THROW(reg.CreateNewLetter(0, 0, 16, 16, true, "", 10, false, false), InvalidArgumentError);
+    EXPECT_TRUE(reg.LiveLetters().empty());
+}
+
+TEST_F(LetterCollecterTest, ReleasingTheRegistryReleasesCellsAndSurfaces) {
+    std::weak_ptr<DrawSurface> watch = back;
+    {
+        LetterCollecter local(env);
+        local.BackBuffer = std::move(back);
+        rnd.Push({0.5f});
+        local.CreateNewLetter(0, 0, 16, 16, false, "A", 10, false, true);
+        reg.BackBuffer.reset();
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace zarnek

@@ -1,0 +1,231 @@
+#include "model/Letter.h"
+
+#include <gtest/gtest.h>
+
+#include "ModelFixture.h"
+#include "model/Numeric.h"
+
+namespace zarnek {
+namespace {
+
+constexpr int N = 2, H = 3;  // surface ids of the normal and highlight strips
+using Draws = std::vector<std::pair<int, int>>;
+
+class LetterTest : public testing::ModelFixture {
+protected:
+    LetterTest() { settings.Character = 0; }  // as the saver window leaves a mask of 15
+
+    // A cell as the registry wires it; its construction draws the flicker interval.
+    Letter Make(bool noChange, int32_t life, bool spaceMode = false, bool attention = false,
+                float intervalDraw = 0.5f) {
+        rnd.Push({intervalDraw});
+        Letter cell(env);
+        cell.BackBuffer = back;
+        cell.NormalLetters = normal;
+        cell.HilightLetters = hilight;
+        cell.NoChange = noChange;
+        cell.Life = life;
+        cell.SpaceMode = spaceMode;
+        cell.Attention = attention;
+        cell.LetterToWriteAscii = spaceMode ? 32 : 65;
+        cell.Left = 32;
+        cell.Top = 48;
+        cell.Wid = cell.Hei = 16;
+        return cell;
+    }
+    Draws Run(Letter& cell, int calls) {
+        for (int i = 0; i < calls; ++i) cell.WriteLetter();
+        return TakeDraws();
+    }
+};
+
+TEST_F(LetterTest, ConstructionReadsTheClockAndDrawsTheInterval) {
+    settings.ChangeSpeed = 200;
+    clock.now = 1234;
+    Letter cell = Make(true, 10, false, false, 0.999f);
+    auto s = cell.Inspect();
+    EXPECT_EQ(s.ChangeInterval, 200 + 499);
+    EXPECT_EQ(s.LastChangeTick, 1234u);
+    EXPECT_EQ(s.FrameCount, 0);
+    EXPECT_TRUE(s.RedrawPending);
+    EXPECT_TRUE(s.HilightPhase);
+    EXPECT_FALSE(cell.Finished);
+}
+
+TEST_F(LetterTest, NewGlyphHighlightsThenFadesToNormal) {
+    Letter cell = Make(true, 100);
+    cell.WriteLetter();
+    ASSERT_EQ(draws.size(), 1u);
+    const testing::DrawCall& d = draws[0];
+    EXPECT_EQ(d.dest, Handle(1));
+    EXPECT_EQ(d.src, Handle(H));
+    EXPECT_EQ(std::tie(d.XD, d.YD, d.WidD, d.HeiD), std::make_tuple(32, 48, 16, 16));
+    EXPECT_EQ(std::tie(d.xSrc, d.ySrc, d.WidSrc, d.HeiSrc), std::make_tuple(16 * 16, 16, 16, 16));
+    EXPECT_EQ(d.rop, kSrcCopy);
+    EXPECT_EQ(d.alpha, 255);
+    TakeDraws();
+    EXPECT_EQ(Run(cell, 10), (Draws{{N, 128}, {N, 128}, {N, 128}, {N, 255}}));
+    EXPECT_FALSE(cell.Finished);
+}
+
+TEST_F(LetterTest, WithoutAlphaOneHighlightAndOneNormalFrame) {
+    settings.Alpha = false;
+    Letter cell = Make(true, 100);
+    EXPECT_EQ(Run(cell, 5), (Draws{{H, 255}, {N, 255}}));
+}
+
+TEST_F(LetterTest, BlankFadesOutAndFinishesOnItsFourthCall) {
+    Letter cell = Make(true, 100, true);
+    EXPECT_EQ(Run(cell, 3), (Draws{{H, 64}, {H, 64}, {H, 64}}));
+    EXPECT_FALSE(cell.Finished);
+    EXPECT_EQ(Run(cell, 1), (Draws{{H, 255}}));
+    EXPECT_TRUE(cell.Finished);
+
+    settings.Alpha = false;
+    Letter quick = Make(true, 100, true);
+    EXPECT_EQ(Run(quick, 1), (Draws{{H, 255}}));
+    EXPECT_TRUE(quick.Finished);
+}
+
+TEST_F(LetterTest, MessageLetterWithoutCommitSuicideFinishesInItsOnlyDraw) {
+    Letter cell = Make(true, 100, false, true);
+    EXPECT_EQ(Run(cell, 1), (Draws{{H, 255}}));
+    EXPECT_TRUE(cell.Finished);
+}
+
+TEST_F(LetterTest, MessageLetterWithCommitSuicideWaitsOutItsLifeThenFades) {
+    settings.CommitSuicide = true;
+    Letter cell = Make(true, 2, false, true);
+    EXPECT_EQ(Run(cell, 2), (Draws{{H, 255}}));
+    cell.WriteLetter();  // FrameCount 3 > Life 2: turns blank, draws nothing
+    EXPECT_TRUE(TakeDraws().empty());
+    EXPECT_TRUE(cell.SpaceMode);
+    EXPECT_EQ(cell.LetterToWriteAscii, 32);
+    EXPECT_EQ(Run(cell, 4), (Draws{{H, 64}, {H, 64}, {H, 64}, {H, 255}}));
+    EXPECT_TRUE(cell.Finished);
+}
+
+TEST_F(LetterTest, LifeRunsOutOnlyInACallThatDrawsNothing) {
+    for (bool suicide : {false, true}) {
+        settings.CommitSuicide = suicide;
+        Letter cell = Make(true, 0);
+        EXPECT_EQ(Run(cell, 5).size(), 5u) << "Life 0 still shows the whole fade";
+        EXPECT_FALSE(cell.Finished);
+        EXPECT_TRUE(Run(cell, 1).empty());
+        EXPECT_EQ(cell.Finished, !suicide);
+        EXPECT_EQ(cell.SpaceMode, suicide);
+    }
+}
+
+TEST_F(LetterTest, FlickerFiresAcrossTheTickCounterWrap) {
+    clock.now = 0xFFFFFF00u;  // 256 ms before the wrap
+    Letter cell = Make(false, 1000);  // interval 750
+    Run(cell, 5);
+    clock.now = 493;  // 749 ms later
+    EXPECT_TRUE(Run(cell, 1).empty());
+    EXPECT_EQ(cell.LetterToWriteAscii, 65);
+    clock.now = 494;
+    rnd.Push({0.5f, 0.0f, 0.0f, 0.0f, 0.2f});  // chance, three code draws, next interval
+    EXPECT_EQ(Run(cell, 1), (Draws{{N, 128}}));
+    EXPECT_EQ(cell.LetterToWriteAscii, 32);  // code draw: first half, 32 + 0
+    EXPECT_EQ(cell.Inspect().LastChangeTick, 494u);
+    EXPECT_EQ(cell.Inspect().ChangeInterval, 500 + 100);
+    EXPECT_EQ(Run(cell, 3), (Draws{{N, 128}, {N, 128}, {N, 255}}));
+    EXPECT_EQ(rnd.Left(), 0u);
+}
+
+TEST_F(LetterTest, SukaRateDecidesBetweenBlankAndNewGlyph) {
+    struct Case { int32_t suka; float chance; bool blank; };
+    for (auto c : {Case{0, 0.0f, true}, Case{0, 1e-7f, false}, Case{100, 0.99999994f, true},
+                   Case{50, 0.5f, true}, Case{50, 0.50001f, false}}) {
+        settings.SukaRate = c.suka;
+        Letter cell = Make(false, 1000);
+        Run(cell, 5);
+        clock.now += 750;
+        if (c.blank)
+            rnd.Push({c.chance, 0.5f});
+        else
+            rnd.Push({c.chance, 0.9f, 0.0f, 0.5f, 0.5f});  // second half: 166 + 28
+        cell.WriteLetter();
+        EXPECT_EQ(cell.LetterToWriteAscii, c.blank ? 32 : 194) << c.suka << " " << c.chance;
+        EXPECT_EQ(rnd.Left(), 0u);
+        TakeDraws();
+    }
+}
+
+TEST_F(LetterTest, SteadyCellReadsTheClockAtMostOnce) {
+    Letter flickering = Make(false, 1000);
+    Letter fixed = Make(true, 1000);
+    Run(flickering, 5);
+    Run(fixed, 5);
+    int before = clock.reads;
+    flickering.WriteLetter();
+    EXPECT_EQ(clock.reads, before + 1);
+    fixed.WriteLetter();
+    EXPECT_EQ(clock.reads, before + 1);
+    EXPECT_TRUE(TakeDraws().empty());
+}
+
+TEST_F(LetterTest, RandomCodesWithoutACharacterSet) {
+    settings.Character = 0;
+    struct Case { float u1, u2, u3; int32_t code; };
+    for (auto c : {Case{0.0f, 0.0f, 0.9f, 32}, Case{0.49999997f, 0.99999994f, 0.0f, 121},
+                   Case{0.5f, 0.0f, 0.0f, 166}, Case{0.99999994f, 0.5f, 0.99999994f, 222}}) {
+        Letter cell = Make(true, 1);
+        rnd.Push({c.u1, c.u2, c.u3});
+        cell.SetRndLetter();
+        EXPECT_EQ(cell.LetterToWriteAscii, c.code);
+        EXPECT_EQ(rnd.Left(), 0u) << "all three values are always drawn";
+    }
+    // A sweep never lands in 122..165.
+    Letter cell = Make(true, 1);
+    for (int i = 0; i < 1 << 12; ++i) {
+        float u = static_cast<float>(i) / (1 << 12);
+        rnd.Push({u, u, u});
+        cell.SetRndLetter();
+        int32_t code = cell.LetterToWriteAscii;
+        EXPECT_TRUE((code >= 32 && code <= 121) || (code >= 166 && code <= 222)) << code;
+    }
+}
+
+TEST_F(LetterTest, PickCharacterFavoursTheMiddle) {
+    settings.Character = 1;
+    struct Case { const char* set; float u; char picked; };
+    for (auto c : {Case{"x", 0.0f, 'x'}, Case{"x", 0.99f, 'x'}, Case{"ab", 0.49f, 'a'},
+                   Case{"ab", 0.5f, 'b'}, Case{"abc", 0.25f, 'b'}, Case{"abc", 0.24f, 'a'},
+                   Case{"abc", 0.75f, 'b'}, Case{"abc", 0.76f, 'c'}}) {
+        Letter cell = Make(true, 1);
+        cell.Characters = std::make_shared<const std::string>(c.set);
+        rnd.Push({c.u});
+        cell.SetRndLetter();
+        EXPECT_EQ(cell.LetterToWriteAscii, c.picked) << c.set << " " << c.u;
+    }
+    Letter high = Make(true, 1);
+    high.Characters = std::make_shared<const std::string>("\xDD");
+    rnd.Push({0.3f});
+    high.SetRndLetter();
+    EXPECT_EQ(high.LetterToWriteAscii, 221) << "codes are unsigned bytes";
+}
+
+TEST_F(LetterTest, EmptyCharacterSetWithAMaskIsAnInvalidArgument) {
+    settings.Character = 16;
+    Letter cell = Make(true, 1);
+    EXPECT_THROW(cell.SetRndLetter(), InvalidArgumentError);
+    cell.Characters = std::make_shared<const std::string>();
+    EXPECT_THROW(cell.SetRndLetter(), InvalidArgumentError);
+}
+
+TEST_F(LetterTest, AtlasPositionOfACode) {
+    settings.LetterWidth = 10;
+    settings.LetterHeight = 12;
+    struct Case { int32_t code, x, y; };
+    for (auto c : {Case{32, 330, 0}, Case{49, 0, 12}, Case{255, 60, 60}, Case{0, 10, 0}}) {
+        Letter cell = Make(true, 1);
+        cell.LetterToWriteAscii = c.code;
+        EXPECT_EQ(cell.AtlasX(), c.x) << c.code;
+        EXPECT_EQ(cell.AtlasY(), c.y) << c.code;
+    }
+}
+
+}  // namespace
+}  // namespace zarnek

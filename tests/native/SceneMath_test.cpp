@@ -1,0 +1,53 @@
+#include "saver/SceneMath.h"
+
+#include <gtest/gtest.h>
+
+#include "model/Numeric.h"
+
+namespace zarnek {
+namespace {
+
+TEST(SceneMath, StreamCountWorkedExamples) {
+    struct Case { double W, H; int32_t lw, lh; double volume; bool destroy, upper; int32_t index; };
+    for (auto c : {Case{1024, 768, 16, 16, 1, false, false, 35},
+                   Case{1024, 768, 16, 16, 1, true, false, 38},
+                   Case{1024, 768, 16, 16, 1, true, true, 210},
+                   Case{1024, 768, 16, 16, 1, false, true, 35},
+                   Case{1035, 750, 16, 16, 1, false, false, 34},
+                   Case{1024, 768, 16, 16, 0, true, true, 0},
+                   Case{1920, 1080, 16, 16, 1000, false, false, 92160}})
+        EXPECT_EQ(MaxRowIndexFor(c.W, c.H, c.lw, c.lh, c.volume, c.destroy, c.upper), c.index)
+            << c.W << "x" << c.H << " destroy " << c.destroy << " upper " << c.upper;
+}
+
+TEST(SceneMath, StreamCountErrors) {
+    EXPECT_THROW(MaxRowIndexFor(1024, 768, 0, 16, 1, false, false), DivisionByZeroError);
+    EXPECT_THROW(MaxRowIndexFor(1024, 768, 16, -3, 1, false, false), SubscriptError);
+    EXPECT_THROW(MaxRowIndexFor(1024, 768, 16, 16, -1, false, false), SubscriptError);
+    EXPECT_THROW(MaxRowIndexFor(1024, 768, 16, 16, 1e30, false, false), OverflowError);
+    EXPECT_THROW(MaxRowIndexFor(1024, 768, 16, 16, 1e8, true, true), OverflowError);
+    EXPECT_THROW(MaxRowIndexFor(3840, 2160, 4, 4, 1000, false, false), std::bad_alloc);
+}
+
+TEST(SceneMath, BufferIsWholeCellsAndCentred) {
+    EXPECT_EQ(BufferLength(1024, 10), 1020);
+    EXPECT_EQ(BufferLength(768, 12), 768);
+    EXPECT_EQ(BufferLength(1035, 16), 1024);
+    EXPECT_EQ(BufferLength(1024, -3), 1023);
+    EXPECT_THROW(BufferLength(1024, 0), DivisionByZeroError);
+    for (auto [remainder, offset] : {std::pair{5, 2}, {7, 4}, {3, 2}, {1, 0}, {0, 0}})
+        EXPECT_EQ(CentringOffset(1000 + remainder, 1000), offset) << remainder;
+}
+
+TEST(SceneMath, FrameWaitIsThePeriodLessTheFrame) {
+    EXPECT_EQ(FrameWait(1.0, 0), 100);
+    EXPECT_EQ(FrameWait(-0.5, 0), 25);
+    EXPECT_EQ(FrameWait(3.0, 0), 200);
+    EXPECT_EQ(FrameWait(1.0, 30), 70);
+    EXPECT_EQ(FrameWait(1.0, 130), -30);
+    EXPECT_EQ(FrameWait(0.75, 0), 88);  // 87.5 rounds to even
+    EXPECT_THROW(FrameWait(1e30, 0), OverflowError);
+}
+
+}  // namespace
+}  // namespace zarnek

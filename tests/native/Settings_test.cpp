@@ -1,0 +1,147 @@
+#include "startup/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "Fakes.h"
+
+namespace zarnek {
+namespace {
+
+using testing::MemoryStore;
+
+TEST(ReadSettings, EmptyStoreGivesEveryDefault) {
+    MemoryStore store;
+    SaverSettingsRecord s = ReadSettings(store);
+    EXPECT_TRUE(s.Alpha);
+    EXPECT_FALSE(s.MostTopWindow);
+    EXPECT_EQ(s.LetterWidth, 16);
+    EXPECT_EQ(s.LetterHeight, 16);
+    EXPECT_EQ(s.Volume, 1.0f);
+    EXPECT_EQ(s.Speed, 1.0f);
+    EXPECT_EQ(s.SukaRate, 0);
+    EXPECT_EQ(s.ChangeSpeed, 500);
+    EXPECT_EQ(s.FillRate, 50);
+    EXPECT_EQ(s.MessageRate, 0);
+    EXPECT_FALSE(s.Destroy);
+    EXPECT_EQ(s.Character, 15);
+    EXPECT_FALSE(s.CommitSuicide);
+    EXPECT_EQ(s.LifeLength, 30);
+    EXPECT_EQ(s.LifeLengthError, 10);
+    EXPECT_EQ(s.RowLength, 1000);
+    EXPECT_EQ(s.RowLengthError, 100);
+    EXPECT_FALSE(s.FromUpperSide);
+    EXPECT_TRUE(store.sections.empty()) << "reading never writes";
+}
+
+TEST(ReadSettings, ConvertsStoredTexts) {
+    MemoryStore store;
+    for (auto [k, v] : {std::pair{"Speed", "-50"}, {"Volume", "0"}, {"Alpha", "fALSE"},
+                        {"MostTopWindow", "-1"}, {"Destroy", "0"}, {"LetterWidth", "2.5"},
+                        {"LetterHeight", " 3.5 "}, {"RowLength", "-2147483648"}, {"Character", "1e1"},
+                        {"CommitSuicide", "TRUE"}})
+        store.Write("Settings", k, v);
+    SaverSettingsRecord s = ReadSettings(store);
+    EXPECT_EQ(s.Speed, -0.5f);
+    EXPECT_EQ(s.Volume, 0.0f);
+    EXPECT_FALSE(s.Alpha);
+    EXPECT_TRUE(s.MostTopWindow);
+    EXPECT_FALSE(s.Destroy);
+    EXPECT_EQ(s.LetterWidth, 2);
+    EXPECT_EQ(s.LetterHeight, 4);
+    EXPECT_EQ(s.RowLength, INT32_MIN);
+    EXPECT_EQ(s.Character, 10);
+    EXPECT_TRUE(s.CommitSuicide);
+}
+
+TEST(ReadSettings, UnconvertibleTextNamesKeyTextAndExpectation) {
+    struct Case { const char* key; const char* text; };
+    for (auto c : {Case{"LetterWidth", "abc"}, Case{"Alpha", ""}, Case{"FillRate", "2147483648"},
+                   Case{"Volume", "1e40"}, Case{"Speed", "inf"}, Case{"Speed", "nan"},
+                   Case{"Character", "&H10"}, Case{"Destroy", "yes"}, Case{"SukaRate", "1 2"},
+                   Case{"ChangeSpeed", "--5"}}) {
+        MemoryStore store;
+        store.Write("Settings", c.key, c.text);
+        try {
+            ReadSettings(store);
+            ADD_FAILURE() << c.key << "=" << c.text << " was accepted";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.Key(), c.key);
+            EXPECT_EQ(e.Text(), c.text);
+            EXPECT_FALSE(e.Expected().empty());
+        }
+    }
+}
+
+TEST(ReadMessages, KeepsListedOrderOfPrintableMsgLines) {
+    MemoryStore store;
+    store.Write("Messages", "dummy", "dummy");
+    store.Write("Messages", "msg0", "first line");
+    store.Write("Messages", "msg1", "");
+    store.Write("Messages", "msg2", "tab\there");
+    store.Write("Messages", "msg3", "another");
+    store.Write("Messages", "MSG1", "upper");
+    store.Write("Messages", "ms", "short");
+    store.Write("Messages", "msgX", "odd key");
+    store.Write("Messages", "msg4", "\xEF\xBD\xB1 katakana");
+    EXPECT_EQ(ReadMessages(store), (MessageListType{"", "first line", "another", "odd key"}));
+}
+
+TEST(ReadMessages, NoSectionGivesIndexZeroAlone) {
+    MemoryStore store;
+    EXPECT_EQ(ReadMessages(store), MessageListType{""});
+}
+
+TEST(SaveMessages, SplitsAtCrLfOnlyAndRoundTrips) {
+    MemoryStore store;
+    store.Write("Messages", "msg7", "stale");
+    SaveMessages(store, "A\r\nB\r\n");
+    EXPECT_EQ(store.ListSection("Messages"),
+              (SettingsStore::Entries{{"dummy", "dummy"}, {"msg0", "A"}, {"msg1", "B"}, {"msg2", ""}}));
+    EXPECT_EQ(ReadMessages(store), (MessageListType{"", "A", "B"}));
+
+    SaveMessages(store, "lone\rCR\nLF");
+    EXPECT_EQ(store.ListSection("Messages"),
+              (SettingsStore::Entries{{"dummy", "dummy"}, {"msg0", "lone\rCR\nLF"}}));
+
+    SaveMessages(store, "");
+    EXPECT_EQ(store.ListSection("Messages"), (SettingsStore::Entries{{"dummy", "dummy"}}));
+    EXPECT_EQ(ReadMessages(store), MessageListType{""});
+}
+
+TEST(SaveMessages, GoesOnWhenTheDeleteFails) {
+    MemoryStore store;  // no section yet: the delete fails
+    SaveMessages(store, "hello");
+    EXPECT_EQ(store.deletes, 1);
+    EXPECT_EQ(ReadMessages(store), (MessageListType{"", "hello"}));
+}
+
+TEST(SaveSettings, WritesAll18KeysInOrderAndReadsBack) {
+    MemoryStore store;
+    DialogValues v{true, false, true, false, true, -50, 700, 4, 32, 100, 2000, 0, 1000, 5, 50, 0, 100, 0};
+    SaveSettings(store, v);
+    EXPECT_EQ(store.ListSection("Settings"),
+              (SettingsStore::Entries{{"Alpha", "True"}, {"MostTopWindow", "False"}, {"Speed", "-50"},
+                                      {"Volume", "700"}, {"LetterWidth", "4"}, {"LetterHeight", "32"},
+                                      {"SukaRate", "100"}, {"ChangeSpeed", "2000"}, {"FillRate", "0"},
+                                      {"MessageRate", "1000"}, {"Character", "0"}, {"Destroy", "True"},
+                                      {"CommitSuicide", "False"}, {"LifeLength", "5"},
+                                      {"LifeLengthError", "50"}, {"RowLength", "0"},
+                                      {"RowLengthError", "100"}, {"FromUpperSide", "True"}}));
+    SaverSettingsRecord s = ReadSettings(store);
+    EXPECT_EQ(s.Speed, -0.5f);
+    EXPECT_EQ(s.Volume, 7.0f);
+    EXPECT_TRUE(s.FromUpperSide);
+    v.Character = 15;
+    SaveSettings(store, v);
+    EXPECT_EQ(store.Read("Settings", "Character", ""), "15");
+}
+
+TEST(IsPrintableText, OnlyCodes32To126) {
+    EXPECT_TRUE(IsPrintableText(""));
+    EXPECT_TRUE(IsPrintableText(" !~azAZ09"));
+    for (const char* t : {"a\tb", "\x1f", "\x7f", "caf\xC3\xA9", "\xEF\xBD\xB1", "\r", "\n"})
+        EXPECT_FALSE(IsPrintableText(t)) << t;
+}
+
+}  // namespace
+}  // namespace zarnek
