@@ -31,6 +31,24 @@ int32_t CentringOffset(double clientLength, int32_t bufferLength) {
     return RoundToInt32((clientLength - bufferLength) / 2);
 }
 
+std::string MakeCharacters(int32_t Character) {
+    std::string set;
+    auto append = [&](int first, int last) {
+        for (int c = first; c <= last; ++c) set += static_cast<char>(c);
+    };
+    if (Character & 1) {
+        append('a', 'z');
+        append('A', 'Z');
+    }
+    if (Character & 2) append('0', '9');
+    if (Character & 4) append(166, 221);
+    if (Character & 8) {
+        append('!', '/');
+        append(':', '@');
+    }
+    return set;
+}
+
 int32_t FrameWait(double Speed, uint32_t elapsed) {
     return RoundToInt32(50 + 50 * Speed - static_cast<double>(elapsed));
 }

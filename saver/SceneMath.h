@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 
 namespace zarnek {
 
@@ -21,6 +22,11 @@ int32_t BufferLength(double clientLength, int32_t letterLength);
 
 // Where a buffer of `bufferLength` starts in `clientLength` so that it sits in the middle.
 int32_t CentringOffset(double clientLength, int32_t bufferLength);
+
+// The character set of a `Character` mask, one byte per glyph code: bit 1 the letters (lower
+// case first), 2 the digits, 4 the half-width katakana 166..221, 8 the symbols. Other bits are
+// ignored.
+std::string MakeCharacters(int32_t Character);
 
 // The milliseconds left of a frame period of 50 + 50 x Speed after `elapsed` of them.
 int32_t FrameWait(double Speed, uint32_t elapsed);

@@ -39,6 +39,22 @@ TEST(SceneMath, BufferIsWholeCellsAndCentred) {
         EXPECT_EQ(CentringOffset(1000 + remainder, 1000), offset) << remainder;
 }
 
+TEST(SceneMath, CharacterSetFromTheMask) {
+    EXPECT_EQ(MakeCharacters(1), "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    std::string six = MakeCharacters(6);
+    ASSERT_EQ(six.size(), 66u);
+    EXPECT_EQ(six.substr(0, 10), "0123456789");
+    EXPECT_EQ(static_cast<unsigned char>(six[10]), 166);
+    EXPECT_EQ(static_cast<unsigned char>(six.back()), 221);
+    std::string nine = MakeCharacters(9);
+    ASSERT_EQ(nine.size(), 74u);
+    EXPECT_EQ(nine.substr(52), "!\"#$%&'()*+,-./:;<=>?@");
+    EXPECT_EQ(MakeCharacters(15).size(), 140u);
+    EXPECT_EQ(MakeCharacters(0), "");
+    EXPECT_EQ(MakeCharacters(16), "") << "bits above the four classes are ignored";
+    EXPECT_EQ(MakeCharacters(17), MakeCharacters(1));
+}
+
 TEST(SceneMath, FrameWaitIsThePeriodLessTheFrame) {
     EXPECT_EQ(FrameWait(1.0, 0), 100);
     EXPECT_EQ(FrameWait(-0.5, 0), 25);

@@ -1,0 +1,7 @@
+#pragma once
+// Identifiers of the resources in ZarnekStyle.rc.
+
+#define IDS_DESCRIPTION 1  // the name Windows lists for a screen saver
+#define IDI_PROGRAM 100
+#define IDR_ATLAS_NORMAL 101
+#define IDR_ATLAS_HILIGHT 102

@@ -1,0 +1,40 @@
+# ZarnekStyle.scr and its Windows tests, cross-compiled with MinGW-w64.
+enable_language(RC)
+
+# The C++ runtime goes into the program, so it runs on a clean Windows.
+add_link_options(-static -static-libgcc -static-libstdc++)
+# Win32 structures are zero-filled past their size field by design.
+add_compile_options(-Wno-missing-field-initializers)
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+add_library(zarnek_win32 STATIC
+  startup/WideText.cpp
+  startup/RegistryStore.cpp
+  startup/modGetOSVersion.cpp
+  startup/modWindowSetting.cpp
+  startup/StartModule.cpp
+  surface/ImageDecoder.cpp
+  surface/clsDC.cpp
+  saver/SSForm.cpp
+  settings_dialog/SettingForm.cpp
+)
+target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32)
+
+add_executable(ZarnekStyle WIN32 startup/WinMain.cpp assets/ZarnekStyle.rc)
+set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")
+target_link_libraries(ZarnekStyle PRIVATE zarnek_win32)
+target_link_options(ZarnekStyle PRIVATE -municode -s)
+set_source_files_properties(assets/ZarnekStyle.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.manifest")
+
+# GoogleTest from Debian's sources, built for Windows.
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+file(GLOB windows_test_sources CONFIGURE_DEPENDS tests/windows/*_test.cpp)
+add_executable(wintests tests/windows/main.cpp tests/windows/Harness.cpp ${windows_test_sources}
+  assets/ZarnekStyle.rc)
+target_link_libraries(wintests PRIVATE zarnek_win32 gtest)
+target_include_directories(wintests PRIVATE tests/windows)

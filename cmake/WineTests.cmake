@@ -1,0 +1,29 @@
+# Cross-builds the Windows program and its test driver, and runs the driver's tests under Wine
+# in one session (a virtual display and a Wine prefix) that CTest starts and stops around them.
+include(ExternalProject)
+
+set(ZARNEK_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
+ExternalProject_Add(windows_build
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${ZARNEK_WINDOWS_BUILD}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+)
+
+set(session ${CMAKE_SOURCE_DIR}/tests/windows/wine-session.sh)
+set(state ${CMAKE_BINARY_DIR}/wine-session)
+
+add_test(NAME wine.start COMMAND ${session} ${state} start)
+add_test(NAME wine.stop COMMAND ${session} ${state} stop)
+set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+
+# One CTest entry per suite of the driver; they share the session, so they run one at a time.
+foreach(suite RegistryStore Startup Surface Atlas FullScreen Preview SettingForm)
+  add_test(NAME wine.${suite}
+    COMMAND ${session} ${state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe --gtest_filter=${suite}.*:${suite}/*)
+  set_tests_properties(wine.${suite} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine_session TIMEOUT 600)
+endforeach()

@@ -1,0 +1,277 @@
+#include "saver/SSForm.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "assets/resource.h"
+#include "model/Numeric.h"
+#include "saver/SceneMath.h"
+#include "startup/ProcessState.h"
+#include "startup/WideText.h"
+#include "startup/modWindowSetting.h"
+
+namespace zarnek {
+namespace {
+
+void RegisterWindowClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{sizeof wc};
+        wc.lpfnWndProc = DefWindowProcW;  // replaced per window once its object is attached
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(IDI_PROGRAM));
+        wc.lpszClassName = SSForm::kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+void ShowRunError(const std::string& description) {
+    std::wstring text = L"Error - InitSS\r\n" + Widen(description);
+    MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+}
+
+}  // namespace
+
+SSForm::SSForm() : env_{SaverSettings, ProcessRandom, clock_} {
+    RegisterWindowClass();
+    // Not in the task bar, no border; shown and placed by the start methods.
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SSForm::WindowProc));
+    DummyText = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 100, 20, hwnd_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowSubclass(DummyText, &SSForm::DummyTextProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    PicNormalString = PictureBox(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture"));
+    PicHilightString = PictureBox(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture"));
+    Collecter = std::make_shared<LetterCollecter>(env_);
+    OnLoad();
+}
+
+SSForm::~SSForm() {
+    Release();
+    if (IsWindow(hwnd_)) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+void SSForm::OnLoad() {
+    // Just beyond the top-left corner: invisible, but able to hold the focus.
+    RECT r;
+    GetWindowRect(DummyText, &r);
+    SetWindowPos(DummyText, nullptr, -(r.right - r.left), -(r.bottom - r.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (SaverSettings.Character == 15) SaverSettings.Character = 0;  // every class: the built-in mix
+    if (SaverSettings.Character != 0) Collecter->Characters(MakeCharacters(SaverSettings.Character));
+}
+
+LRESULT CALLBACK SSForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<SSForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->OnMessage(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK SSForm::DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                       DWORD_PTR self) {
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) reinterpret_cast<SSForm*>(self)->OnInput();
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            OnInput();
+            break;
+        case WM_MOUSEMOVE:
+            OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_SETFOCUS:
+            OnFocus();
+            return 0;
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        case WM_DESTROY:
+            // A preview whose host goes away is destroyed without being asked to close.
+            StopRequested = true;
+            Release();
+            return 0;
+    }
+    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void SSForm::OnInput() {
+    if (!IsPreview) StopRequested = true;
+}
+
+void SSForm::OnMouseMove(double x, double y) {
+    if (IsPreview) return;
+    if (x == LastMouseX && y == LastMouseY) return;
+    LastMouseX = RoundToInt32(x);
+    LastMouseY = RoundToInt32(y);
+    if (MouseMoveCount >= 3)
+        StopRequested = true;
+    else
+        ++MouseMoveCount;
+}
+
+void SSForm::OnFocus() {
+    if (IsWindowVisible(hwnd_)) SetFocus(DummyText);
+}
+
+void SSForm::OnClose() {
+    if (closing_) return;
+    closing_ = true;
+    StopRequested = true;
+    Pump();
+    Release();
+    DestroyWindow(hwnd_);
+}
+
+void SSForm::Release() {
+    if (released_) return;
+    released_ = true;
+    RowArray.clear();
+    Collecter.reset();
+    NormalLetter.reset();
+    HilightLetter.reset();
+    BackBuffer.reset();
+}
+
+void SSForm::Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            StopRequested = true;
+            PostQuitMessage(static_cast<int>(m.wParam));
+            return;
+        }
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+}
+
+int SSForm::InitFull() {
+    UpdateWindow(hwnd_);
+    Pump();
+    SetWindowPos(hwnd_, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(hwnd_);
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    SetWindowTextW(hwnd_, kFullScreenTitle);
+    Pump();
+    SetFocus(DummyText);
+    if (SaverSettings.MostTopWindow)
+        SetTopMost(hwnd_);
+    else
+        SetTop(hwnd_);
+    SetForeground(hwnd_);
+    Pump();
+    return InitSS();
+}
+
+int SSForm::InitPreview() {
+    SetWindowTextW(hwnd_, kPreviewTitle);
+    IsPreview = true;
+    // The small preview always shows 4 x 4 glyphs; the store keeps the user's size.
+    SaverSettings.LetterWidth = 4;
+    SaverSettings.LetterHeight = 4;
+    UpdateWindow(hwnd_);
+    Pump();
+    return InitSS();
+}
+
+int SSForm::InitSS() {
+    if (released_) return 0;  // closed by the system while starting: nothing left to run
+    try {
+        SaverSettingsRecord& s = SaverSettings;
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        double W = client.right - client.left, H = client.bottom - client.top;
+
+        MaxRowIndex = MaxRowIndexFor(W, H, s.LetterWidth, s.LetterHeight, s.Volume, s.Destroy, s.FromUpperSide);
+        int32_t stripWid = CheckedMul(50, s.LetterWidth), stripHei = CheckedMul(8, s.LetterHeight);
+        RowArray.reserve(static_cast<size_t>(MaxRowIndex) + 1);
+
+        int32_t BuffHei = BufferLength(H, s.LetterHeight), BuffWid = BufferLength(W, s.LetterWidth);
+        BackBuffer = std::make_shared<clsDC>();
+        BackBuffer->CreateBitMap(hwnd_, BuffWid, BuffHei);
+        BackBuffer->Clear(0);
+        BackBuffer->EnableAlphaBlending = s.Alpha && !IsWin95;
+        if (IsWin95) s.Alpha = false;
+
+        HilightLetter = std::make_shared<clsDC>();
+        HilightLetter->CreateBitMap(hwnd_, stripWid, stripHei);
+        NormalLetter = std::make_shared<clsDC>();
+        NormalLetter->CreateBitMap(hwnd_, stripWid, stripHei);
+        for (auto [strip, picture] : {std::pair{HilightLetter.get(), &PicHilightString},
+                                      std::pair{NormalLetter.get(), &PicNormalString}})
+            strip->DrawPictureDC(strip->DC(), 0, 0, stripWid, stripHei, picture->DC(), 0, 0, picture->Width(),
+                                 picture->Height(), SRCCOPY, 255);
+
+        Collecter->BackBuffer = BackBuffer;
+        Collecter->HilightLetter = HilightLetter;
+        Collecter->NormalLetter = NormalLetter;
+        ColumnCount = BuffWid / s.LetterWidth;
+        LineCount = BuffHei / s.LetterHeight;
+
+        const size_t messages = MessageList.size() - 1;
+        for (int32_t i = 0; i <= MaxRowIndex; ++i) {
+            Row& row = RowArray.emplace_back(env_);
+            row.SetScreenSettting(BackBuffer->BuffWid(), BackBuffer->BuffHei(), ColumnCount, LineCount);
+            row.Letters = Collecter;
+            if (messages > 0) row.RowString = MessageList[static_cast<size_t>(i) % messages + 1];
+            row.Reset();
+        }
+
+        if (!IsPreview) ShowCursor(FALSE);
+        DrawLoop();
+        if (!IsPreview) ShowCursor(TRUE);
+    } catch (const std::bad_alloc&) {
+        ShowRunError("Out of memory");
+        return 1;
+    } catch (const std::exception& e) {
+        ShowRunError(e.what());
+        return 1;
+    }
+    if (IsWindow(hwnd_) && !closing_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+void SSForm::DrawLoop() {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int32_t left = CentringOffset(client.right - client.left, BackBuffer->BuffWid());
+    const int32_t top = CentringOffset(client.bottom - client.top, BackBuffer->BuffHei());
+    while (!StopRequested) {
+        const uint32_t t0 = GetTickCount();
+        for (Row& row : RowArray) row.AddLetter();
+        Collecter->DrawAllLetters();
+        {
+            WindowDC front(hwnd_);
+            BackBuffer->Flip(front.get(), left, top);
+        }
+        Pump();
+        // A close in the pump has released every object of the run: touch none of them again.
+        if (StopRequested) break;
+        WaitTicks(FrameWait(SaverSettings.Speed, TickDiff(GetTickCount(), t0)));
+    }
+}
+
+void SSForm::WaitTicks(int32_t ms) {
+    const uint32_t start = GetTickCount();
+    int64_t elapsed = 0;
+    while (elapsed < ms) {
+        Sleep(2);
+        Pump();
+        if (StopRequested) return;
+        elapsed = TickDiff(GetTickCount(), start);
+    }
+}
+
+}  // namespace zarnek

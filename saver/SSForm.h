@@ -1,0 +1,85 @@
+#pragma once
+// The window that shows the rain, over the whole screen or inside the preview: its start, its
+// input rules, the scene it builds and the frame loop that runs it.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/LetterCollecter.h"
+#include "model/ModelEnv.h"
+#include "model/Row.h"
+#include "surface/clsDC.h"
+
+namespace zarnek {
+
+class SSForm {
+public:
+    static constexpr wchar_t kClassName[] = L"ZarnekStyleSSForm";
+    static constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
+    static constexpr wchar_t kPreviewTitle[] = L"ZarnekStyleSSPreview";
+
+    // Loads the window hidden, with its pictures and character set. Raises ImageError when a
+    // glyph picture cannot be decoded.
+    SSForm();
+    ~SSForm();
+    SSForm(const SSForm&) = delete;
+    SSForm& operator=(const SSForm&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+
+    // Run until the user or the system stops them; the result is the process's exit code.
+    int InitFull();
+    int InitPreview();
+
+private:
+    class TickCount : public TickClock {
+        uint32_t Now() override { return GetTickCount(); }
+    };
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR self);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void OnLoad();
+    void OnInput();
+    void OnMouseMove(double x, double y);
+    void OnFocus();
+    void OnClose();
+    void Release();
+
+    int InitSS();
+    void DrawLoop();
+    void WaitTicks(int32_t ms);
+    void Pump();
+
+    HWND hwnd_ = nullptr;
+    HWND DummyText = nullptr;
+    PictureBox PicNormalString;
+    PictureBox PicHilightString;
+
+    TickCount clock_;
+    ModelEnv env_;
+
+    bool StopRequested = false;
+    bool IsPreview = false;
+    int32_t MouseMoveCount = 0;
+    int32_t MaxRowIndex = 0;
+    std::shared_ptr<clsDC> BackBuffer;
+    std::shared_ptr<clsDC> HilightLetter;
+    std::shared_ptr<clsDC> NormalLetter;
+    std::shared_ptr<LetterCollecter> Collecter;
+    std::vector<Row> RowArray;
+    int32_t LastMouseX = 0;
+    int32_t LastMouseY = 0;
+    int32_t ColumnCount = 0;
+    int32_t LineCount = 0;
+
+    bool closing_ = false;
+    bool released_ = false;
+};
+
+}  // namespace zarnek

@@ -1,0 +1,136 @@
+#include "settings_dialog/DialogLayout.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace zarnek {
+namespace {
+
+using K = ControlKind;
+
+ControlSpec Check(const char* name, const char* text, int32_t left, int32_t top, int32_t tab) {
+    return {name, K::CheckBox, text, left, top, 3195, 195, tab};
+}
+
+ControlSpec CharButton(const char* name, const char* text, int32_t left, int32_t tab) {
+    return {name, K::PushLikeCheckBox, text, left, 960, 555, 195, tab, Align::Center};
+}
+
+ControlSpec Label(const char* name, const char* text, int32_t left, int32_t top, int32_t width,
+                  Align align = Align::Left) {
+    return {name, K::Label, text, left, top, width, 255, -1, align};
+}
+
+struct BarRow {
+    int32_t Top;
+    const char *CaptionName, *Caption, *BarName;
+    int32_t Min, Max, Small, Large, Tab;
+    const char *LowName, *Low, *HighName, *High;
+};
+
+// Caption and low-end labels that are laid out a little wider than the others.
+bool Wide(const char* name) {
+    std::string n = name;
+    return n == "Label30" || n == "Label33" || n == "Label38";
+}
+bool Narrow(const char* name) {
+    std::string n = name;
+    return n == "Label31" || n == "Label35" || n == "Label37";
+}
+
+std::vector<ControlSpec> Build() {
+    std::vector<ControlSpec> c;
+    c.push_back({"labTitle", K::Label, "ZARNEK STYLE SS", 0, 0, 7155, 375, -1, Align::Center, FontKind::Title});
+    c.push_back({"labVersion", K::Label, "VER. 3", 5160, 180, 1575, 195, -1, Align::Right, FontKind::Version});
+    c.push_back(Check("cheAlphaBlend", "アルファブレンディングを使用する", 240, 420, 0));
+    c.push_back(Check("cheUseMostTopWindow", "スクリーンセーバーを常に手前に表示", 240, 660, 1));
+    c.push_back(Check("cheDestroy", "列が一番下に到達しても改行しない", 240, 900, 2));
+    c.push_back(Check("cheCommitSuicide", "文字が一定期間後に必ず消滅する", 3780, 420, 3));
+    c.push_back(Check("cheFromUpperSide", "列は必ず画面上から落ちてくる", 3780, 660, 4));
+    c.push_back({"Label1", K::Label, "文字の種類", 3780, 960, 975, 195});
+    c.push_back(CharButton("cheChar(0)", "ABC", 4740, 5));
+    c.push_back(CharButton("cheChar(1)", "123", 5280, 6));
+    c.push_back(CharButton("cheChar(2)", "カナ", 5820, 7));
+    c.push_back(CharButton("cheChar(3)", "記号", 6360, 8));
+
+    const BarRow rows[] = {
+        {1200, "Label2", "画面更新のはやさ", "scrSpeed", -50, 300, 1, 20, 9, "Label19", "はやい", "Label6", "おそい"},
+        {1560, "Label3", "列の量", "scrVolume", 0, 700, 1, 25, 10, "Label18", "すくない", "Label7", "おおい"},
+        {1920, "Label4", "文字の幅", "scrLetterWidth", 4, 32, 1, 2, 11, "Label17", "ちいさい", "Label8", "おおきい"},
+        {2280, "Label5", "文字の高さ", "scrLetterHeight", 4, 32, 1, 2, 12, "Label16", "ちいさい", "Label9", "おおきい"},
+        {2640, "Label11", "文字のスカスカ度", "scrSukaRate", 0, 100, 1, 10, 13, "Label20", "びっしり", "Label10", "すかすか"},
+        {3000, "Label13", "文字の点滅の早さ", "scrChangeSpeed", 0, 2000, 10, 100, 14, "Label21", "はやい", "Label12", "おそい"},
+        {3360, "Label15", "列の密度", "scrFillRate", 0, 100, 1, 10, 15, "Label22", "ちょっと", "Label14", "いっぱい"},
+        {3720, "Label24", "メッセージの出現率", "scrMessageRate", 0, 1000, 1, 100, 16, "Label23", "ぜんぜん", "Label25", "かなり"},
+        {4080, "Label27", "文字の寿命の長さ", "scrLifeLength", 5, 100, 1, 10, 17, "Label28", "みじかい", "Label29", "ながい"},
+        {4440, "Label30", "文字寿命のばらつき", "scrLifeLengthError", 0, 50, 1, 10, 18, "Label31", "ぜんぜん", "Label32", "かなり"},
+        {4800, "Label33", "列の最大の長さ", "scrRowLength", 0, 2000, 1, 10, 19, "Label35", "みじかい", "Label34", "ながい"},
+        {5160, "Label38", "列の長さのばらつき", "scrRowLengthError", 0, 100, 1, 10, 20, "Label37", "ぜんぜん", "Label36", "かなり"},
+    };
+    for (const BarRow& r : rows) {
+        c.push_back(Label(r.CaptionName, r.Caption, 240, r.Top, Wide(r.CaptionName) ? 1635 : 1515));
+        c.push_back(Narrow(r.LowName) ? Label(r.LowName, r.Low, 1860, r.Top, 795, Align::Right)
+                                      : Label(r.LowName, r.Low, 1800, r.Top, 855, Align::Right));
+        c.push_back({r.BarName, K::ScrollBar, "", 2640, r.Top, 3435, 255, r.Tab, Align::Left, FontKind::Default,
+                     r.Min, r.Max, r.Small, r.Large});
+        c.push_back(Label(r.HighName, r.High, 6120, r.Top, 795));
+    }
+    c.push_back(Label("Label26", "表示するメッセージ", 240, 5520, 1755));
+    c.push_back({"texMessages", K::MultiLineText, "", 1920, 5520, 5055, 555, 21});
+    c.push_back({"CommOK", K::PushButton, "&OK", 5220, 6120, 1755, 255, 22, Align::Center, FontKind::Button});
+    return c;
+}
+
+}  // namespace
+
+const std::vector<ControlSpec>& DialogControls() {
+    static const std::vector<ControlSpec> controls = Build();
+    return controls;
+}
+
+const ControlSpec& FindControl(const std::string& name) {
+    for (const ControlSpec& c : DialogControls())
+        if (name == c.Name) return c;
+    throw std::out_of_range("no control named " + name);
+}
+
+int32_t TwipsToPixels(int32_t twips, int32_t dpi) {
+    return static_cast<int32_t>(std::lround(static_cast<double>(twips) * dpi / 1440.0));
+}
+
+std::string VersionCaption(int major, int minor, int revision) {
+    return "VER." + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
+}
+
+int32_t BarPosition(double value, const ControlSpec& bar) {
+    // Only a store edited by other means holds values off the bar; they show at its nearer end.
+    if (!(value >= bar.Min)) return bar.Min;  // NaN included
+    if (value > bar.Max) return bar.Max;
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
+std::string MessagesText(const MessageListType& list) {
+    std::string joined;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) joined += "\r\n";
+        joined += list[i];
+    }
+    return joined.size() >= 2 ? joined.substr(2) : std::string();
+}
+
+std::vector<BarSetting> BarSettings(const SaverSettingsRecord& s) {
+    return {{"scrSpeed", static_cast<double>(s.Speed) * 100},
+            {"scrVolume", static_cast<double>(s.Volume) * 100},
+            {"scrLetterWidth", static_cast<double>(s.LetterWidth)},
+            {"scrLetterHeight", static_cast<double>(s.LetterHeight)},
+            {"scrSukaRate", static_cast<double>(s.SukaRate)},
+            {"scrChangeSpeed", static_cast<double>(s.ChangeSpeed)},
+            {"scrFillRate", static_cast<double>(s.FillRate)},
+            {"scrMessageRate", static_cast<double>(s.MessageRate)},
+            {"scrLifeLength", static_cast<double>(s.LifeLength)},
+            {"scrLifeLengthError", static_cast<double>(s.LifeLengthError)},
+            {"scrRowLength", static_cast<double>(s.RowLength)},
+            {"scrRowLengthError", static_cast<double>(s.RowLengthError)}};
+}
+
+}  // namespace zarnek

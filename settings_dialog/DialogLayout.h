@@ -1,0 +1,54 @@
+#pragma once
+// The settings dialog's controls as designed: kinds, texts, places in twips, tab order, ranges
+// and fonts; and the conversions between the dialog's controls and the settings.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "startup/SaverSettings.h"
+
+namespace zarnek {
+
+enum class ControlKind { Label, CheckBox, PushLikeCheckBox, ScrollBar, MultiLineText, PushButton };
+enum class Align { Left, Center, Right };
+enum class FontKind { Default, Title, Version, Button };
+
+struct ControlSpec {
+    const char* Name;
+    ControlKind Kind;
+    const char* Text;  // UTF-8
+    int32_t Left, Top, Width, Height;  // twips
+    int32_t Tab = -1;  // place in the tab order; -1 for labels
+    Align Alignment = Align::Left;
+    FontKind Font = FontKind::Default;
+    int32_t Min = 0, Max = 0, SmallChange = 0, LargeChange = 0;
+};
+
+inline constexpr int32_t kClientWidthTwips = 7200;
+inline constexpr int32_t kClientHeightTwips = 6435;
+
+// Every control in creation order, which is also the tab order of those that take the focus.
+const std::vector<ControlSpec>& DialogControls();
+const ControlSpec& FindControl(const std::string& name);
+
+// Twips to pixels at `dpi` dots per inch (1440 twips to the inch), to the nearest pixel.
+int32_t TwipsToPixels(int32_t twips, int32_t dpi);
+
+// "VER." major "." minor "." revision.
+std::string VersionCaption(int major, int minor, int revision);
+
+// A setting shown on a bar: nearest integer, ties to even, within the bar's range.
+int32_t BarPosition(double value, const ControlSpec& bar);
+
+// The message box's text: the messages one per line, CR LF between them.
+std::string MessagesText(const MessageListType& list);
+
+// The bar positions of the settings (Speed and Volume times 100), in the bars' order.
+struct BarSetting {
+    const char* Bar;
+    double Value;
+};
+std::vector<BarSetting> BarSettings(const SaverSettingsRecord& s);
+
+}  // namespace zarnek

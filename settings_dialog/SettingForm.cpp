@@ -1,0 +1,270 @@
+#include "settings_dialog/SettingForm.h"
+
+#include <cmath>
+
+#include "assets/resource.h"
+#include "settings_dialog/DialogLayout.h"
+#include "startup/ProcessState.h"
+#include "startup/Settings.h"
+#include "startup/Version.h"
+#include "startup/WideText.h"
+
+namespace zarnek {
+namespace {
+
+constexpr int kFirstControlId = 100;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+int WindowDpi(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi && hwnd) return static_cast<int>(getDpi(hwnd));
+    WindowDC screen(nullptr);
+    return GetDeviceCaps(screen.get(), LOGPIXELSY);
+}
+
+// Requested with the Shift-JIS character set, so that a face with Japanese glyphs is chosen
+// whatever the user-interface language.
+UniqueFont MakeFont(const wchar_t* face, double points, int dpi) {
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(std::lround(points * dpi / 72.0));
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return UniqueFont(CreateFontIndirectW(&lf));
+}
+
+struct Win32Control {
+    const wchar_t* Class;
+    DWORD Style;
+    DWORD ExStyle;
+};
+
+Win32Control Win32For(const ControlSpec& c) {
+    const DWORD common = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    switch (c.Kind) {
+        case ControlKind::Label: {
+            DWORD align = c.Alignment == Align::Center ? SS_CENTER : c.Alignment == Align::Right ? SS_RIGHT : SS_LEFT;
+            return {L"STATIC", common | align | SS_NOPREFIX, 0};
+        }
+        case ControlKind::CheckBox:
+            return {L"BUTTON", common | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+        case ControlKind::PushLikeCheckBox:
+            return {L"BUTTON", common | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, 0};
+        case ControlKind::ScrollBar:
+            return {L"SCROLLBAR", common | WS_TABSTOP | SBS_HORZ, 0};
+        case ControlKind::MultiLineText:
+            return {L"EDIT",
+                    common | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL |
+                        ES_AUTOVSCROLL,
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::PushButton:
+            return {L"BUTTON", common | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    }
+    return {L"STATIC", common, 0};
+}
+
+}  // namespace
+
+int SettingForm::Run(SettingsStore& store) {
+    SettingForm form(store);
+    form.Create();
+    form.OnLoad();
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        // Tab, arrow keys and Alt+O work as in a dialog box.
+        if (IsWindow(form.hwnd_) && IsDialogMessageW(form.hwnd_, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return 0;
+}
+
+void SettingForm::Create() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    icon_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, 32, 32, 0)));
+    WNDCLASSEXW wc{sizeof wc};
+    wc.lpfnWndProc = &SettingForm::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = icon_.get();
+    wc.lpszClassName = kClassName;
+    RegisterClassExW(&wc);
+
+    hwnd_ = CreateWindowExW(kExStyle, kClassName, kTitle, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr,
+                            nullptr, instance, this);
+    const int dpi = WindowDpi(hwnd_);
+    RECT frame{0, 0, TwipsToPixels(kClientWidthTwips, dpi), TwipsToPixels(kClientHeightTwips, dpi)};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    uiFont_ = MakeFont(L"Yu Gothic UI", 9, dpi);
+    titleFont_ = MakeFont(L"Zarnek", 21.75, dpi);
+    versionFont_ = MakeFont(L"Zarnek", 9, dpi);
+    buttonFont_ = MakeFont(L"Zarnek", 9.75, dpi);
+    black_.reset(CreateSolidBrush(RGB(0, 0, 0)));
+
+    int id = kFirstControlId;
+    for (const ControlSpec& c : DialogControls()) {
+        Win32Control w = Win32For(c);
+        HWND control = CreateWindowExW(w.ExStyle, w.Class, Widen(c.Text).c_str(), w.Style,
+                                       TwipsToPixels(c.Left, dpi), TwipsToPixels(c.Top, dpi),
+                                       TwipsToPixels(c.Width, dpi), TwipsToPixels(c.Height, dpi), hwnd_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
+        HFONT font = c.Font == FontKind::Title     ? titleFont_.get()
+                     : c.Font == FontKind::Version ? versionFont_.get()
+                     : c.Font == FontKind::Button  ? buttonFont_.get()
+                                                   : uiFont_.get();
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (c.Kind == ControlKind::ScrollBar) {
+            SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, c.Min, c.Max, 0, c.Min, 0};
+            SetScrollInfo(control, SB_CTL, &si, FALSE);
+        }
+        controls_[c.Name] = control;
+    }
+    // The version stands in front of the black title band.
+    SetWindowPos(Control("labVersion"), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void SettingForm::OnLoad() {
+    const SaverSettingsRecord& s = SaverSettings;
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+
+    RECT client, title;
+    GetClientRect(hwnd_, &client);
+    GetWindowRect(Control("labTitle"), &title);
+    SetWindowPos(Control("labTitle"), nullptr, 0, 0, client.right, title.bottom - title.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowTextW(Control("labVersion"),
+                   Widen(VersionCaption(kVersionMajor, kVersionMinor, kVersionRevision)).c_str());
+
+    auto tick = [&](const char* name, bool on) {
+        SendMessageW(Control(name), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    };
+    tick("cheAlphaBlend", s.Alpha);
+    tick("cheUseMostTopWindow", s.MostTopWindow);
+    tick("cheCommitSuicide", s.CommitSuicide);
+    tick("cheFromUpperSide", s.FromUpperSide);
+    for (const BarSetting& bar : BarSettings(s))
+        SetScrollPos(Control(bar.Bar), SB_CTL, BarPosition(bar.Value, FindControl(bar.Bar)), TRUE);
+    SetWindowTextW(Control("texMessages"), Widen(MessagesText(MessageList)).c_str());
+    for (int i = 0; i < 4; ++i) tick(("cheChar(" + std::to_string(i) + ")").c_str(), (s.Character & (1 << i)) != 0);
+    tick("cheDestroy", s.Destroy);
+    if (IsWin95) EnableWindow(Control("cheAlphaBlend"), FALSE);
+}
+
+bool SettingForm::Ticked(const char* name) const {
+    return SendMessageW(Control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+int32_t SettingForm::BarValue(const char* name) const { return GetScrollPos(Control(name), SB_CTL); }
+
+void SettingForm::OnClose() {
+    if (closed_) return;
+    closed_ = true;
+    DialogValues v{};
+    v.Alpha = Ticked("cheAlphaBlend");
+    v.MostTopWindow = Ticked("cheUseMostTopWindow");
+    v.Destroy = Ticked("cheDestroy");
+    v.CommitSuicide = Ticked("cheCommitSuicide");
+    v.FromUpperSide = Ticked("cheFromUpperSide");
+    v.Speed = BarValue("scrSpeed");
+    v.Volume = BarValue("scrVolume");
+    v.LetterWidth = BarValue("scrLetterWidth");
+    v.LetterHeight = BarValue("scrLetterHeight");
+    v.SukaRate = BarValue("scrSukaRate");
+    v.ChangeSpeed = BarValue("scrChangeSpeed");
+    v.FillRate = BarValue("scrFillRate");
+    v.MessageRate = BarValue("scrMessageRate");
+    v.LifeLength = BarValue("scrLifeLength");
+    v.LifeLengthError = BarValue("scrLifeLengthError");
+    v.RowLength = BarValue("scrRowLength");
+    v.RowLengthError = BarValue("scrRowLengthError");
+    v.Character = 0;
+    for (int i = 0; i < 4; ++i)
+        if (Ticked(("cheChar(" + std::to_string(i) + ")").c_str())) v.Character |= 1 << i;
+    SaveSettings(store_, v);
+
+    HWND box = Control("texMessages");
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
+    SaveMessages(store_, Narrow(text));
+    DestroyWindow(hwnd_);
+}
+
+void SettingForm::OnScroll(HWND bar, int request) {
+    int index = GetDlgCtrlID(bar) - kFirstControlId;
+    const auto& all = DialogControls();
+    if (index < 0 || index >= static_cast<int>(all.size())) return;
+    const ControlSpec& c = all[static_cast<size_t>(index)];
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    GetScrollInfo(bar, SB_CTL, &si);
+    int pos = si.nPos;
+    switch (request) {
+        case SB_LINELEFT: pos -= c.SmallChange; break;
+        case SB_LINERIGHT: pos += c.SmallChange; break;
+        case SB_PAGELEFT: pos -= c.LargeChange; break;
+        case SB_PAGERIGHT: pos += c.LargeChange; break;
+        case SB_LEFT: pos = c.Min; break;
+        case SB_RIGHT: pos = c.Max; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        default: return;
+    }
+    SetScrollPos(bar, SB_CTL, pos < c.Min ? c.Min : pos > c.Max ? c.Max : pos, TRUE);
+}
+
+LRESULT CALLBACK SettingForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<SettingForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
+    return self->OnMessage(msg, wParam, lParam);
+}
+
+LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_COMMAND:
+            // Enter and Escape from the dialog manager carry IDOK and IDCANCEL: neither closes.
+            if (controls_.count("CommOK") && reinterpret_cast<HWND>(lParam) == Control("CommOK") &&
+                HIWORD(wParam) == BN_CLICKED)
+                OnClose();
+            return 0;
+        case WM_HSCROLL:
+            if (lParam) OnScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+            return 0;
+        case WM_CTLCOLORSTATIC: {
+            HWND control = reinterpret_cast<HWND>(lParam);
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            bool title = control == controls_["labTitle"];
+            if (title || control == controls_["labVersion"]) {
+                SetTextColor(dc, title ? RGB(0, 255, 0) : RGB(255, 255, 255));
+                SetBkColor(dc, RGB(0, 0, 0));
+                return reinterpret_cast<LRESULT>(black_.get());
+            }
+            break;
+        }
+        case WM_CLOSE:
+            OnClose();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) OnClose();
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+}  // namespace zarnek

@@ -1,0 +1,46 @@
+#pragma once
+// The settings dialog: shows every setting and the messages, and stores all of them whenever it
+// closes, however it is closed.
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "startup/SaverSettings.h"
+#include "surface/Win32Handles.h"
+
+namespace zarnek {
+
+class SettingForm {
+public:
+    static constexpr wchar_t kClassName[] = L"ZarnekStyleSSSettingForm";
+    static constexpr wchar_t kTitle[] = L"ZarnekStyleSSSettingForm";
+
+    // Shows the dialog and runs it until it has closed; returns the process's exit code.
+    static int Run(SettingsStore& store);
+
+private:
+    explicit SettingForm(SettingsStore& store) : store_(store) {}
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void Create();
+    void OnLoad();
+    void OnClose();
+    void OnScroll(HWND bar, int request);
+    HWND Control(const char* name) const { return controls_.at(name); }
+    bool Ticked(const char* name) const;
+    int32_t BarValue(const char* name) const;
+
+    SettingsStore& store_;
+    HWND hwnd_ = nullptr;
+    std::map<std::string, HWND> controls_;
+    UniqueFont uiFont_, titleFont_, versionFont_, buttonFont_;
+    UniqueBrush black_;
+    UniqueIcon icon_;
+    bool closed_ = false;
+};
+
+}  // namespace zarnek

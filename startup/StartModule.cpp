@@ -1,0 +1,112 @@
+#include "startup/StartModule.h"
+
+#include <windows.h>
+
+#include "saver/SSForm.h"
+#include "settings_dialog/SettingForm.h"
+#include "startup/CommandLine.h"
+#include "startup/OSVersionName.h"
+#include "startup/ProcessState.h"
+#include "startup/RegistryStore.h"
+#include "startup/Settings.h"
+#include "startup/WideText.h"
+#include "startup/modGetOSVersion.h"
+#include "surface/ImageDecoder.h"
+
+namespace zarnek {
+
+SaverSettingsRecord SaverSettings;
+MessageListType MessageList{std::string()};
+bool IsWin95 = false;
+SeededUniformSource ProcessRandom;
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"ZarnekStyle";
+
+void ReportConversionError(const RegistryStore& store, const ConversionError& e) {
+    std::wstring text = L"保存されている設定を読み込めません。\r\n\r\n"
+                        L"キー: " + Widen(e.Key()) + L"\r\n"
+                        L"保存されている値: \"" + Widen(e.Text()) + L"\"\r\n"
+                        L"期待される値: " + Widen(e.Expected()) + L"\r\n"
+                        L"場所: " + store.DisplayPath(kSettingsSection) + L"\r\n\r\n"
+                        L"The stored setting " + Widen(e.Key()) + L" = \"" + Widen(e.Text()) +
+                        L"\" is not " + Widen(e.Expected()) + L".";
+    MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR);
+}
+
+void ReportImageError(const ImageError& e) {
+    std::wstring text = L"文字の画像を読み込めません。\r\n" + Widen(e.what());
+    MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONERROR);
+}
+
+// Sizes the saver window to the preview window and makes it its child.
+void PlaceInPreview(HWND form, HWND parent) {
+    RECT r{};
+    GetWindowRect(parent, &r);
+    SetWindowPos(form, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A child must not keep the pop-up style it was created with; it is parented before it is
+    // shown, so it never flashes as a top-level window.
+    LONG style = GetWindowLongW(form, GWL_STYLE);
+    SetWindowLongW(form, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
+    SetParent(form, parent);
+    ShowWindow(form, SW_SHOWNA);
+}
+
+template <typename Start>
+int RunSaver(Start start) {
+    std::unique_ptr<SSForm> form;
+    try {
+        form = std::make_unique<SSForm>();
+    } catch (const ImageError& e) {
+        ReportImageError(e);
+        return 1;
+    }
+    return start(*form);
+}
+
+}  // namespace
+
+int Main(std::wstring_view commandLine) {
+    ProcessRandom.Seed(GetTickCount());
+
+    if (FindWindowW(SSForm::kClassName, SSForm::kFullScreenTitle)) return 0;
+
+    int32_t platform = 0, major = 0, minor = 0;
+    std::string versionName;
+    GetOSVersion(platform, major, minor, versionName);
+    IsWin95 = IsWindows95Name(versionName);
+
+    RegistryStore store;
+    try {
+        SaverSettings = ReadSettings(store);
+    } catch (const ConversionError& e) {
+        ReportConversionError(store, e);
+        return 1;
+    }
+    MessageList = ReadMessages(store);
+
+    std::wstring_view args = ArgumentText(commandLine);
+    switch (ModeOf(args)) {
+        case StartMode::Password:
+            MessageBoxW(nullptr, L"パスワードは設定できません", kTitle, MB_OK | MB_ICONINFORMATION);
+            return 0;
+        case StartMode::Settings:
+            return SettingForm::Run(store);
+        case StartMode::Preview: {
+            if (IsWin95) return 0;
+            HWND parent = reinterpret_cast<HWND>(static_cast<intptr_t>(PreviewHandleValue(args)));
+            // A handle that names no window leaves nothing to draw into.
+            if (!IsWindow(parent)) return 1;
+            return RunSaver([&](SSForm& form) {
+                PlaceInPreview(form.Handle(), parent);
+                return form.InitPreview();
+            });
+        }
+        case StartMode::FullScreen:
+            return RunSaver([](SSForm& form) { return form.InitFull(); });
+    }
+    return 0;
+}
+
+}  // namespace zarnek

@@ -1,0 +1,67 @@
+#pragma once
+// One owner per OS handle: a move-only wrapper that frees its handle exactly once.
+
+#include <windows.h>
+
+#include <utility>
+
+namespace zarnek {
+
+template <typename T, auto Free>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(T handle) : handle_(handle) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, T{})) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.handle_, T{}));
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+    T get() const { return handle_; }
+    explicit operator bool() const { return handle_ != T{}; }
+    void reset(T handle = T{}) {
+        if (handle_ != T{}) Free(handle_);
+        handle_ = handle;
+    }
+
+private:
+    T handle_{};
+};
+
+namespace detail {
+inline void FreeDC(HDC dc) { DeleteDC(dc); }
+inline void FreeGdiObject(HGDIOBJ object) { DeleteObject(object); }
+inline void FreeKey(HKEY key) { RegCloseKey(key); }
+inline void FreeKernelHandle(HANDLE handle) { CloseHandle(handle); }
+inline void FreeIcon(HICON icon) { DestroyIcon(icon); }
+}  // namespace detail
+
+using UniqueDC = UniqueHandle<HDC, detail::FreeDC>;
+using UniqueBitmap = UniqueHandle<HBITMAP, detail::FreeGdiObject>;
+using UniqueFont = UniqueHandle<HFONT, detail::FreeGdiObject>;
+using UniqueBrush = UniqueHandle<HBRUSH, detail::FreeGdiObject>;
+using UniqueKey = UniqueHandle<HKEY, detail::FreeKey>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, detail::FreeKernelHandle>;
+using UniqueIcon = UniqueHandle<HICON, detail::FreeIcon>;
+
+// A window's device context, released back to the window.
+class WindowDC {
+public:
+    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDC() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+}  // namespace zarnek

@@ -1,0 +1,213 @@
+#include "Harness.h"
+
+#include "startup/RegistryStore.h"
+
+#include <algorithm>
+
+namespace zarnek::testing {
+namespace {
+
+std::wstring ScrPath() {
+    wchar_t path[MAX_PATH * 2];
+    DWORD n = GetEnvironmentVariableW(L"ZARNEK_SCR", path, static_cast<DWORD>(std::size(path)));
+    return n ? std::wstring(path, n) : L"ZarnekStyle.scr";
+}
+
+}  // namespace
+
+SaverProcess::SaverProcess(const std::wstring& arguments) {
+    std::wstring command = L"\"" + ScrPath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        throw std::runtime_error("cannot start the saver");
+    CloseHandle(pi.hThread);
+    process_.reset(pi.hProcess);
+    id_ = pi.dwProcessId;
+    WaitForInputIdle(pi.hProcess, 5000);
+}
+
+SaverProcess::~SaverProcess() {
+    if (!WaitForExit(0)) {
+        TerminateProcess(process_.get(), 99);
+        WaitForSingleObject(process_.get(), 5000);
+    }
+}
+
+std::optional<DWORD> SaverProcess::WaitForExit(DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(process_.get(), &code);
+            return code;
+        }
+        if (GetTickCount() - start >= ms) return std::nullopt;
+        PumpFor(10);
+    }
+}
+
+std::vector<HWND> SaverProcess::TopLevelWindows() const {
+    struct Search {
+        DWORD id;
+        std::vector<HWND> found;
+    } search{id_, {}};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == s->id) s->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> SaverProcess::VisibleWindows() const {
+    std::vector<HWND> visible;
+    for (HWND w : TopLevelWindows())
+        if (IsWindowVisible(w)) visible.push_back(w);
+    return visible;
+}
+
+HWND SaverProcess::WaitForWindow(const std::function<bool(HWND)>& match, DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        for (HWND w : TopLevelWindows())
+            if (match(w)) return w;
+        PumpFor(20);
+    } while (GetTickCount() - start < ms);
+    return nullptr;
+}
+
+HWND SaverProcess::WaitForMessageBox(DWORD ms) {
+    return WaitForWindow([](HWND w) { return ClassOf(w) == L"#32770" && IsWindowVisible(w); }, ms);
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    int n = GetClassNameW(window, name, 256);
+    return std::wstring(name, static_cast<size_t>(std::max(n, 0)));
+}
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring MessageBoxText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
+
+bool MessageBoxHasIcon(HWND box) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            return true;
+    return false;
+}
+
+void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+void ClearStore() { RegDeleteTreeW(HKEY_CURRENT_USER, kApplicationKey); }
+
+void WriteSetting(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    std::wstring path = std::wstring(kApplicationKey) + L"\\" + section;
+    RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), key.c_str(), REG_SZ, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+std::optional<std::wstring> ReadSetting(const std::wstring& section, const std::wstring& key) {
+    std::wstring path = std::wstring(kApplicationKey) + L"\\" + section;
+    wchar_t value[4096];
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), key.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(value);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::wstring& section) {
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    std::wstring path = std::wstring(kApplicationKey) + L"\\" + section;
+    HKEY raw;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return values;
+    UniqueKey key(raw);
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[512];
+        BYTE data[8192];
+        DWORD nameLength = 512, dataLength = sizeof data, type = 0;
+        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS)
+            break;
+        values.emplace_back(std::wstring(name, nameLength),
+                            std::wstring(reinterpret_cast<wchar_t*>(data), dataLength / sizeof(wchar_t)));
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+Screenshot CaptureDC(HDC dc, int width, int height) {
+    Screenshot shot;
+    shot.Width = width;
+    shot.Height = height;
+    shot.Pixels.resize(static_cast<size_t>(width) * height);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    UniqueBitmap dib(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueDC memory(CreateCompatibleDC(dc));
+    HGDIOBJ old = SelectObject(memory.get(), dib.get());
+    BitBlt(memory.get(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < shot.Pixels.size(); ++i) shot.Pixels[i] = p[i] & 0x00FFFFFF;
+    SelectObject(memory.get(), old);
+    return shot;
+}
+
+Screenshot CaptureScreen() {
+    WindowDC screen(nullptr);
+    return CaptureDC(screen.get(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
+void MovePointer(int x, int y) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+}
+
+void PressKey(WORD key) {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = key;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof in[0]);
+}
+
+void Click() {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof in[0]);
+}
+
+void PumpFor(DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        Sleep(5);
+    } while (GetTickCount() - start < ms);
+}
+
+}  // namespace zarnek::testing

@@ -1,0 +1,69 @@
+#pragma once
+// Starting the real ZarnekStyle.scr and looking at it from outside: its windows, exit code,
+// registry and pixels.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "surface/Win32Handles.h"
+
+namespace zarnek::testing {
+
+class SaverProcess {
+public:
+    explicit SaverProcess(const std::wstring& arguments);
+    ~SaverProcess();  // a process still running is ended: no test leaves one behind
+    SaverProcess(const SaverProcess&) = delete;
+    SaverProcess& operator=(const SaverProcess&) = delete;
+
+    DWORD Id() const { return id_; }
+    // The exit code, or nothing while it still runs after `ms`.
+    std::optional<DWORD> WaitForExit(DWORD ms);
+    // The first top-level window of this process that `match` accepts, waiting up to `ms`.
+    HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD ms = 10000);
+    HWND WaitForMessageBox(DWORD ms = 10000);
+    std::vector<HWND> TopLevelWindows() const;
+    std::vector<HWND> VisibleWindows() const;
+
+private:
+    UniqueKernelHandle process_;
+    DWORD id_ = 0;
+};
+
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);
+// The text and caption of a message box, and whether it shows an icon.
+std::wstring MessageBoxText(HWND box);
+bool MessageBoxHasIcon(HWND box);
+void PressOk(HWND box);
+
+// The settings of the program, under HKEY_CURRENT_USER.
+void ClearStore();
+void WriteSetting(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+std::optional<std::wstring> ReadSetting(const std::wstring& section, const std::wstring& key);
+// Every value of a section, sorted by name: for comparing before and after.
+std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::wstring& section);
+
+// A copy of the screen, one 0x00RRGGBB value per pixel, row by row.
+struct Screenshot {
+    int Width = 0, Height = 0;
+    std::vector<uint32_t> Pixels;
+    uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+};
+Screenshot CaptureScreen();
+Screenshot CaptureDC(HDC dc, int width, int height);
+
+// Moves the pointer to a screen position, as the user would.
+void MovePointer(int x, int y);
+void PressKey(WORD key);
+void Click();
+
+// Pumps this thread's messages for `ms` milliseconds.
+void PumpFor(DWORD ms);
+
+}  // namespace zarnek::testing

@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+"""Draws the two glyph atlases and the program icon into assets/.
+
+    /usr/bin/python3 tools/make_assets.py
+
+Fonts (installed from Debian's packages by scripts/install-deps.sh):
+  - DejaVu Sans Condensed Bold (fonts-dejavu-core), Bitstream Vera / DejaVu licence:
+    Latin letters, digits and punctuation;
+  - IPAGothic (fonts-ipafont-gothic), IPA Font License v1.0: the half-width katakana.
+
+Each atlas is 800 x 128 pixels: 50 x 8 cells of 16 x 16, the glyph of code c in cell c + 1.
+"""
+import os
+import struct
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont, ImageOps
+
+LATIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
+KANA_FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
+
+CELL = 16
+K = 8  # supersampling: glyphs are drawn at 8x and averaged down, for soft edges
+NORMAL = (30, 140, 35)
+HILIGHT = (145, 250, 145)
+
+# Stroke bounds of the normal atlas, in cell pixels (inclusive). The highlight is one pixel
+# bolder on each side and must still leave columns 0, 14 and 15 dark.
+LEFT, RIGHT = 3, 12
+TOP, BOTTOM = 2, 15
+LATIN_BASELINE = 14          # capitals and digits stand on row 13
+LATIN_CAP_ROWS = 11          # rows 3..13
+KANA_BASELINE = 15           # katakana sit on row 14
+KANA_ROWS = 10               # rows 5..14
+KANA_STRETCH = 1.5           # half-width katakana widened to the blocky look of the face
+HILIGHT_SPREAD = 6           # the highlight's extra boldness each side, in 1/K pixels
+
+
+def cp932_char(code):
+    return bytes([code]).decode("cp932")
+
+
+def glyph_mask(char, font, baseline, bold, stretch=1.0):
+    """Coverage of one glyph on a K-times cell, baseline at row `baseline`, fitted to bounds."""
+    ascent, _ = font.getmetrics()
+    big = Image.new("L", (CELL * K * 3, CELL * K * 3), 0)
+    draw = ImageDraw.Draw(big)
+    origin = (CELL * K, CELL * K)  # top-left of the text box; its baseline is origin y + ascent
+    draw.text(origin, char, font=font, fill=255, stroke_width=bold, stroke_fill=255)
+    box = big.getbbox()
+    if box is None:
+        return None
+    glyph = big.crop(box)
+    # Where the glyph lands on the cell at its natural size, baseline aligned.
+    top = baseline * K - (origin[1] + ascent - box[1])
+    height = glyph.height
+    width = round(glyph.width * stretch)
+    # Squeeze what does not fit between the bounds (wide letters, long descenders).
+    max_w = (RIGHT - LEFT + 1) * K
+    if width > max_w:
+        width = max_w
+    if top < TOP * K:
+        height -= TOP * K - top
+        top = TOP * K
+    if top + height > (BOTTOM + 1) * K:
+        height = (BOTTOM + 1) * K - top
+    glyph = glyph.resize((max(1, width), max(1, height)), Image.LANCZOS)
+    left = round(((LEFT + RIGHT + 1) * K - width) / 2)
+    cell = Image.new("L", (CELL * K, CELL * K), 0)
+    cell.paste(glyph, (left, top))
+    return cell
+
+
+def ink_height(char, font):
+    image = Image.new("L", (font.size * 3, font.size * 3), 0)
+    ImageDraw.Draw(image).text((font.size, font.size), char, font=font, fill=255)
+    box = image.getbbox()
+    return box[3] - box[1]
+
+
+def kana_size():
+    """The font size at which the tallest katakana span KANA_ROWS rows."""
+    probe = ImageFont.truetype(KANA_FONT, 100 * K)
+    tallest = max(ink_height(cp932_char(c), probe) for c in range(166, 222))
+    return round(100 * K * KANA_ROWS * K / tallest)
+
+
+def draw_atlases():
+    latin = ImageFont.truetype(LATIN_FONT, round(LATIN_CAP_ROWS / 0.729 * K))
+    kana = ImageFont.truetype(KANA_FONT, kana_size())
+    normal = Image.new("RGB", (50 * CELL, 8 * CELL), (0, 0, 0))
+    hilight = Image.new("RGB", (50 * CELL, 8 * CELL), (0, 0, 0))
+    for code in list(range(33, 127)) + list(range(166, 224)):
+        char = cp932_char(code)
+        if code < 127:
+            mask = glyph_mask(char, latin, LATIN_BASELINE, bold=0)
+        else:
+            mask = glyph_mask(char, kana, KANA_BASELINE, bold=K // 3, stretch=KANA_STRETCH)
+            # Katakana are mirrored about the middle of their stroke area.
+            if mask is not None:
+                area = mask.crop((LEFT * K, 0, (RIGHT + 1) * K, CELL * K))
+                mask.paste(ImageOps.mirror(area), (LEFT * K, 0))
+        if mask is None:
+            continue
+        bold = mask.filter(ImageFilter.MaxFilter(2 * HILIGHT_SPREAD + 1))
+        cell_index = code + 1
+        at = ((cell_index % 50) * CELL, (cell_index // 50) * CELL)
+        for image, source, colour in ((normal, mask, NORMAL), (hilight, bold, HILIGHT)):
+            small = source.resize((CELL, CELL), Image.BOX)
+            # Keep the dark margins exact whatever the filter spread.
+            ImageDraw.Draw(small).rectangle((0, 0, 0, CELL - 1), fill=0)
+            ImageDraw.Draw(small).rectangle((14, 0, 15, CELL - 1), fill=0)
+            # Coverage scales the colour: full strokes get it, soft edges fade to black.
+            tile = blend_colour(small, colour)
+            image.paste(tile, at)
+    return normal, hilight
+
+
+def blend_colour(coverage, colour):
+    bands = [coverage.point(lambda v, c=c: round(v * c / 255)) for c in colour]
+    return Image.merge("RGB", bands)
+
+
+def save_jpeg(image, path):
+    # Baseline, 8-bit, three components without chroma subsampling; libjpeg writes JFIF 1.01.
+    image.save(path, "JPEG", quality=95, subsampling=0, optimize=False, progressive=False)
+
+
+def write_icon(path):
+    """32 x 32, 16 colours: a bright green mirrored katakana on dark green, corners transparent."""
+    size = 32
+    palette = [(0, 0, 0), (0, 96, 0), (0, 255, 64)] + [(0, 0, 0)] * 13
+    art = Image.new("P", (size, size), 0)
+    draw = ImageDraw.Draw(art)
+    draw.rounded_rectangle((0, 0, size - 1, size - 1), radius=6, fill=1)
+    font = ImageFont.truetype(KANA_FONT, 30)
+    glyph = Image.new("L", (size, size), 0)
+    ImageDraw.Draw(glyph).text((size // 2, size // 2 + 1), "\uff7a", font=font, fill=255, anchor="mm",
+                               stroke_width=1, stroke_fill=255)
+    glyph = ImageOps.mirror(glyph)
+    pixels = art.load()
+    for y in range(size):
+        for x in range(size):
+            if glyph.getpixel((x, y)) > 110 and pixels[x, y] == 1:
+                pixels[x, y] = 2
+    corners = Image.new("L", (size, size), 0)
+    ImageDraw.Draw(corners).rounded_rectangle((0, 0, size - 1, size - 1), radius=6, fill=255)
+
+    xor_rows, and_rows = [], []
+    for y in reversed(range(size)):  # bottom-up
+        row = bytearray()
+        for x in range(0, size, 2):
+            row.append((pixels[x, y] << 4) | pixels[x + 1, y])
+        xor_rows.append(bytes(row))
+        bits = 0
+        for x in range(size):
+            bits = (bits << 1) | (0 if corners.getpixel((x, y)) else 1)
+        and_rows.append(bits.to_bytes(4, "big"))
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    pal = b"".join(struct.pack("BBBB", b, g, r, 0) for (r, g, b) in palette)
+    image = header + pal + b"".join(xor_rows) + b"".join(and_rows)
+    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(image), 22)
+    with open(path, "wb") as f:
+        f.write(directory + image)
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    normal, hilight = draw_atlases()
+    save_jpeg(normal, os.path.join(root, "normal.jpg"))
+    save_jpeg(hilight, os.path.join(root, "hilight.jpg"))
+    write_icon(os.path.join(root, "ZarnekStyle.ico"))
+    print("wrote assets/normal.jpg, assets/hilight.jpg, assets/ZarnekStyle.ico")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
