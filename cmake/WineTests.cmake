@@ -22,7 +22,7 @@ set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 
 # One CTest entry per suite of the driver; they share the session, so they run one at a time.
-foreach(suite RegistryStore Startup Surface Atlas FullScreen Preview SettingForm)
+foreach(suite RegistryStore Startup SurfaceTest AtlasTest FullScreen Preview SettingForm)
   add_test(NAME wine.${suite}
     COMMAND ${session} ${state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe --gtest_filter=${suite}.*:${suite}/*)
   set_tests_properties(wine.${suite} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine_session TIMEOUT 600)

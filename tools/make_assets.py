@@ -30,8 +30,8 @@ LEFT, RIGHT = 3, 12
 TOP, BOTTOM = 2, 15
 LATIN_BASELINE = 14          # capitals and digits stand on row 13
 LATIN_CAP_ROWS = 11          # rows 3..13
-KANA_BASELINE = 15           # katakana sit on row 14
-KANA_ROWS = 10               # rows 5..14
+KANA_BASELINE = 14.5         # katakana sit on row 14
+KANA_ROWS = 9                # rows 5..14, with the soft edges
 KANA_STRETCH = 1.5           # half-width katakana widened to the blocky look of the face
 HILIGHT_SPREAD = 6           # the highlight's extra boldness each side, in 1/K pixels
 
@@ -52,7 +52,7 @@ def glyph_mask(char, font, baseline, bold, stretch=1.0):
         return None
     glyph = big.crop(box)
     # Where the glyph lands on the cell at its natural size, baseline aligned.
-    top = baseline * K - (origin[1] + ascent - box[1])
+    top = round(baseline * K) - (origin[1] + ascent - box[1])
     height = glyph.height
     width = round(glyph.width * stretch)
     # Squeeze what does not fit between the bounds (wide letters, long descenders).
@@ -62,6 +62,8 @@ def glyph_mask(char, font, baseline, bold, stretch=1.0):
     if top < TOP * K:
         height -= TOP * K - top
         top = TOP * K
+    # A glyph wholly below the baseline (the underscore) is raised to show on the last rows.
+    top = min(top, (BOTTOM + 1) * K - min(height, 2 * K))
     if top + height > (BOTTOM + 1) * K:
         height = (BOTTOM + 1) * K - top
     glyph = glyph.resize((max(1, width), max(1, height)), Image.LANCZOS)
