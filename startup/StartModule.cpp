@@ -40,17 +40,18 @@ void ReportImageError(const ImageError& e) {
     MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONERROR);
 }
 
-// Sizes the saver window to the preview window and makes it its child.
+// Sizes the saver window to the preview window and makes it its child. It is shown before it
+// is parented: a window that has been on screen keeps a drawing surface of its own, which a
+// host in another process cannot paint over.
 void PlaceInPreview(HWND form, HWND parent) {
     RECT r{};
     GetWindowRect(parent, &r);
     SetWindowPos(form, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    // A child must not keep the pop-up style it was created with; it is parented before it is
-    // shown, so it never flashes as a top-level window.
+    ShowWindow(form, SW_SHOWNA);
+    // A child must not keep the pop-up style it was created with.
     LONG style = GetWindowLongW(form, GWL_STYLE);
     SetWindowLongW(form, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
     SetParent(form, parent);
-    ShowWindow(form, SW_SHOWNA);
 }
 
 template <typename Start>

@@ -1,0 +1,257 @@
+// Full-screen and preview runs of the real saver, met as a user meets them.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "Harness.h"
+#include "assets/resource.h"
+#include "saver/SSForm.h"
+#include "surface/clsDC.h"
+
+namespace zarnek::testing {
+namespace {
+
+using Cell = std::vector<uint32_t>;
+
+// Every non-blank 16 x 16 cell of an atlas, with its glyph code.
+std::map<Cell, int> AtlasCells(int resource) {
+    PictureBox atlas(DecodeImageResource(resource, "atlas"));
+    Screenshot s = CaptureDC(atlas.DC(), 800, 128);
+    std::map<Cell, int> cells;
+    for (int code = 33; code <= 222; ++code) {
+        Cell c;
+        int cell = code + 1;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) c.push_back(s.At(cell % 50 * 16 + x, cell / 50 * 16 + y));
+        cells.emplace(std::move(c), code);
+    }
+    return cells;
+}
+
+struct Found {
+    int column, line, code;
+};
+
+// The screen's 16 x 16 grid cells that are exact copies of an atlas cell.
+std::vector<Found> MatchingCells(const Screenshot& screen, const std::map<Cell, int>& atlas) {
+    std::vector<Found> found;
+    for (int line = 0; line < screen.Height / 16; ++line)
+        for (int column = 0; column < screen.Width / 16; ++column) {
+            Cell c;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) c.push_back(screen.At(column * 16 + x, line * 16 + y));
+            auto it = atlas.find(c);
+            if (it != atlas.end()) found.push_back({column, line, it->second});
+        }
+    return found;
+}
+
+HWND WaitForSaverWindow(SaverProcess& saver) {
+    return saver.WaitForWindow([](HWND w) {
+        return ClassOf(w) == SSForm::kClassName && TextOf(w) == L"ZarnekStyleSSMainForm" && IsWindowVisible(w);
+    });
+}
+
+class FullScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MovePointer(0, 0);  // a new window gets a move event at the pointer: (0, 0) is not counted
+        PumpFor(100);
+    }
+    static void ExpectEndsCleanly(SaverProcess& saver) {
+        EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_FALSE(FindWindowW(SSForm::kClassName, nullptr));
+    }
+};
+
+TEST_F(FullScreen, CoversTheScreenWithRainFromTheAtlasesAndEndsOnAKey) {
+    SaverProcess saver(L"/s");
+    HWND window = WaitForSaverWindow(saver);
+    ASSERT_TRUE(window);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_FALSE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) << "not asked to be top-most";
+
+    PumpFor(2500);
+    Screenshot screen = CaptureScreen();
+    auto normal = MatchingCells(screen, AtlasCells(IDR_ATLAS_NORMAL));
+    auto hilight = MatchingCells(screen, AtlasCells(IDR_ATLAS_HILIGHT));
+    EXPECT_GT(normal.size(), 30u) << "glyphs in the normal colour";
+    EXPECT_GT(hilight.size(), 2u) << "new glyphs highlighted";
+    EXPECT_FALSE(saver.WaitForExit(0)) << "still running";
+
+    PressKey(VK_SPACE);
+    ExpectEndsCleanly(saver);
+}
+
+TEST_F(FullScreen, TopMostExactlyWhenAsked) {
+    WriteSetting(L"Settings", L"MostTopWindow", L"True");
+    SaverProcess saver(L"/S");
+    HWND window = WaitForSaverWindow(saver);
+    ASSERT_TRUE(window);
+    PumpFor(300);
+    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    Click();
+    ExpectEndsCleanly(saver);
+}
+
+TEST_F(FullScreen, FourthMoveToANewPositionEnds) {
+    SaverProcess saver(L"/s");
+    ASSERT_TRUE(WaitForSaverWindow(saver));
+    PumpFor(500);
+    for (int p : {100, 200, 300, 300, 300}) {
+        MovePointer(p, p);
+        PumpFor(300);
+    }
+    EXPECT_FALSE(saver.WaitForExit(300)) << "three new positions, and repeats, only count";
+    MovePointer(400, 400);
+    ExpectEndsCleanly(saver);
+}
+
+TEST_F(FullScreen, KeyToTheWindowItselfEndsToo) {
+    SaverProcess saver(L"-s");
+    HWND window = WaitForSaverWindow(saver);
+    ASSERT_TRUE(window);
+    PumpFor(300);
+    PostMessageW(window, WM_KEYDOWN, 'A', 0);
+    ExpectEndsCleanly(saver);
+}
+
+TEST_F(FullScreen, StoredMessagesFallAsHighlightedLetters) {
+    WriteSetting(L"Settings", L"MessageRate", L"1000");
+    WriteSetting(L"Settings", L"Character", L"2");  // random glyphs are digits only
+    WriteSetting(L"Settings", L"FillRate", L"100");
+    WriteSetting(L"Messages", L"dummy", L"dummy");
+    WriteSetting(L"Messages", L"msg0", L"WXYZWXYZWXYZ");
+    SaverProcess saver(L"/s");
+    ASSERT_TRUE(WaitForSaverWindow(saver));
+    PumpFor(3000);
+    auto hilight = MatchingCells(CaptureScreen(), AtlasCells(IDR_ATLAS_HILIGHT));
+    int letters = 0, inOrder = 0;
+    std::set<std::tuple<int, int, int>> at;
+    for (auto& f : hilight)
+        if (f.code >= 'W' && f.code <= 'Z') {
+            ++letters;
+            at.insert({f.column, f.line, f.code});
+        }
+    for (auto& [column, line, code] : at) {
+        int next = code == 'Z' ? 'W' : code + 1;
+        inOrder += at.count({column, line + 1, next});
+    }
+    EXPECT_GT(letters, 5);
+    EXPECT_GT(inOrder, 3) << "the letters of a message follow each other down a column";
+    PressKey(VK_RETURN);
+    ExpectEndsCleanly(saver);
+}
+
+// Each stored value either runs or shows the run's error box; the process always ends.
+TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
+    struct Case { const wchar_t* key; const wchar_t* value; const wchar_t* error; };
+    for (auto c : {Case{L"LetterWidth", L"0", L"Division by zero"},
+                   Case{L"LetterHeight", L"-3", L"Subscript out of range"},
+                   Case{L"Character", L"16", L"Invalid procedure call or argument"},
+                   Case{L"Volume", L"100000", nullptr}, Case{L"RowLength", L"2147483647", nullptr},
+                   Case{L"Speed", L"-1000", nullptr}, Case{L"ChangeSpeed", L"-5", nullptr}}) {
+        SCOPED_TRACE(::testing::Message() << "key " << std::string(c.key, c.key + wcslen(c.key)));
+        ClearStore();
+        WriteSetting(L"Settings", c.key, c.value);
+        SaverProcess saver(L"/s");
+        if (c.error) {
+            HWND box = saver.WaitForMessageBox();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(TextOf(box), L"エラー");
+            EXPECT_EQ(MessageBoxText(box), L"Error - InitSS\r\n" + std::wstring(c.error));
+            EXPECT_TRUE(MessageBoxHasIcon(box));
+            PressOk(box);
+            auto code = saver.WaitForExit(5000);
+            ASSERT_TRUE(code) << "ends when the box is closed";
+            EXPECT_EQ(*code, 1u);
+        } else {
+            ASSERT_TRUE(WaitForSaverWindow(saver));
+            PumpFor(1500);
+            EXPECT_FALSE(saver.WaitForMessageBox(0));
+            PressKey(VK_ESCAPE);
+            EXPECT_EQ(saver.WaitForExit(10000), std::optional<DWORD>(0));
+        }
+    }
+}
+
+// A window that stands for the Display control panel's little monitor.
+class PreviewHost {
+public:
+    PreviewHost() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = L"PreviewHost";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(WS_EX_TOPMOST, L"PreviewHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 150,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        PumpFor(100);
+    }
+    ~PreviewHost() {
+        if (IsWindow(window)) DestroyWindow(window);
+        UnregisterClassW(L"PreviewHost", GetModuleHandleW(nullptr));
+    }
+    std::wstring Argument() const { return L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(window)); }
+    HWND WaitForPreview(DWORD ms = 10000) const {
+        DWORD start = GetTickCount();
+        do {
+            if (HWND child = FindWindowExW(window, nullptr, SSForm::kClassName, L"ZarnekStyleSSPreview")) return child;
+            PumpFor(20);
+        } while (GetTickCount() - start < ms);
+        return nullptr;
+    }
+    HWND window;
+};
+
+TEST(Preview, RunsAsAChildOfItsHostAndIgnoresInput) {
+    WriteSetting(L"Settings", L"LetterWidth", L"20");
+    PreviewHost host;
+    SaverProcess saver(host.Argument());
+    HWND preview = host.WaitForPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(GetAncestor(preview, GA_PARENT), host.window);
+    RECT r;
+    GetClientRect(preview, &r);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 150);
+    GetWindowRect(preview, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 100);
+
+    // Wine does not show what one process draws into a child window of another process's
+    // window, so the little monitor's pixels cannot be read here; the run itself is checked.
+    PumpFor(1000);
+    EXPECT_TRUE(IsWindowVisible(preview));
+
+    PostMessageW(preview, WM_LBUTTONDOWN, 0, 0);
+    PostMessageW(preview, WM_KEYDOWN, 'A', 0);
+    for (int i = 1; i <= 6; ++i) PostMessageW(preview, WM_MOUSEMOVE, 0, MAKELPARAM(i * 10, i * 7));
+    EXPECT_FALSE(saver.WaitForExit(1000)) << "input changes nothing in a preview";
+
+    DestroyWindow(host.window);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadSetting(L"Settings", L"LetterWidth"), std::wstring(L"20")) << "the stored size stays";
+}
+
+TEST(Preview, ClosingThePreviewItselfEndsIt) {
+    PreviewHost host;
+    SaverProcess saver(host.Argument());
+    HWND preview = host.WaitForPreview();
+    ASSERT_TRUE(preview);
+    PumpFor(500);
+    PostMessageW(preview, WM_CLOSE, 0, 0);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_TRUE(IsWindow(host.window));
+}
+
+}  // namespace
+}  // namespace zarnek::testing
