@@ -36,5 +36,5 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 file(GLOB windows_test_sources CONFIGURE_DEPENDS tests/windows/*_test.cpp)
 add_executable(wintests tests/windows/main.cpp tests/windows/Harness.cpp ${windows_test_sources}
   assets/ZarnekStyle.rc)
-target_link_libraries(wintests PRIVATE zarnek_win32 gtest)
+target_link_libraries(wintests PRIVATE zarnek_win32 gtest version)
 target_include_directories(wintests PRIVATE tests/windows)

@@ -5,15 +5,11 @@
 #include <algorithm>
 
 namespace zarnek::testing {
-namespace {
-
 std::wstring ScrPath() {
     wchar_t path[MAX_PATH * 2];
     DWORD n = GetEnvironmentVariableW(L"ZARNEK_SCR", path, static_cast<DWORD>(std::size(path)));
     return n ? std::wstring(path, n) : L"ZarnekStyle.scr";
 }
-
-}  // namespace
 
 SaverProcess::SaverProcess(const std::wstring& arguments) {
     std::wstring command = L"\"" + ScrPath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
@@ -24,7 +20,6 @@ SaverProcess::SaverProcess(const std::wstring& arguments) {
     CloseHandle(pi.hThread);
     process_.reset(pi.hProcess);
     id_ = pi.dwProcessId;
-    WaitForInputIdle(pi.hProcess, 5000);
 }
 
 SaverProcess::~SaverProcess() {
@@ -92,8 +87,14 @@ std::wstring ClassOf(HWND window) {
 }
 
 std::wstring TextOf(HWND window) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    // WM_GETTEXT, since GetWindowText does not read the text of another process's edit box.
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+    text.resize(copied);
     return text;
 }
 
@@ -138,8 +139,10 @@ std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::ws
         DWORD nameLength = 512, dataLength = sizeof data, type = 0;
         if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS)
             break;
-        values.emplace_back(std::wstring(name, nameLength),
-                            std::wstring(reinterpret_cast<wchar_t*>(data), dataLength / sizeof(wchar_t)));
+        if (nameLength == 0) continue;  // the store's own list of the order of writing
+        std::wstring value(reinterpret_cast<wchar_t*>(data), dataLength / sizeof(wchar_t));
+        while (!value.empty() && value.back() == L'\0') value.pop_back();
+        values.emplace_back(std::wstring(name, nameLength), value);
     }
     std::sort(values.begin(), values.end());
     return values;

@@ -14,6 +14,9 @@
 
 namespace zarnek::testing {
 
+// The path of ZarnekStyle.scr, as the test session gives it.
+std::wstring ScrPath();
+
 class SaverProcess {
 public:
     explicit SaverProcess(const std::wstring& arguments);
@@ -46,7 +49,7 @@ void PressOk(HWND box);
 void ClearStore();
 void WriteSetting(const std::wstring& section, const std::wstring& key, const std::wstring& value);
 std::optional<std::wstring> ReadSetting(const std::wstring& section, const std::wstring& key);
-// Every value of a section, sorted by name: for comparing before and after.
+// Every named value of a section, sorted by name: for comparing before and after.
 std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::wstring& section);
 
 // A copy of the screen, one 0x00RRGGBB value per pixel, row by row.

@@ -101,3 +101,69 @@ TEST(Startup, PreviewHandleThatNamesNoWindowEndsQuietly) {
 
 }  // namespace
 }  // namespace zarnek::testing
+
+namespace zarnek::testing {
+namespace {
+
+std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return L"<none>";
+    return std::wstring(value, length ? length - 1 : 0);
+}
+
+TEST(Startup, ProgramFileCarriesVersionNameAndIcon) {
+    std::wstring scr = ScrPath();
+    std::vector<BYTE> info(GetFileVersionInfoSizeW(scr.c_str(), nullptr));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(scr.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00030004u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000003u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00030004u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000003u);
+    EXPECT_EQ(VersionString(info, L"ProductName"), L"ZarnekStyle");
+    EXPECT_EQ(VersionString(info, L"InternalName"), L"ZarnekStyle");
+    EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"ZarnekStyle.scr");
+    EXPECT_EQ(VersionString(info, L"FileDescription"), L"ZarnekStyle スクリーンセーバー");
+
+    HMODULE module = LoadLibraryExW(scr.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(module);
+    wchar_t name[64] = {};
+    EXPECT_EQ(LoadStringW(module, 1, name, 64), 11);
+    EXPECT_EQ(std::wstring(name), L"ZarnekStyle");
+
+    // The icon: 32 x 32 in 16 colours, corners transparent, bright green on dark green.
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14));
+    ASSERT_TRUE(group);
+    int id = LookupIconIdFromDirectoryEx(static_cast<BYTE*>(LockResource(LoadResource(module, group))), TRUE, 32, 32, 0);
+    HRSRC icon = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
+    ASSERT_TRUE(icon);
+    auto* header = static_cast<BITMAPINFOHEADER*>(LockResource(LoadResource(module, icon)));
+    EXPECT_EQ(header->biWidth, 32);
+    EXPECT_EQ(header->biHeight, 64);
+    EXPECT_EQ(header->biBitCount, 4);
+    auto* palette = reinterpret_cast<RGBQUAD*>(header + 1);
+    auto* colours = reinterpret_cast<BYTE*>(palette + 16);
+    BYTE* mask = colours + 32 * 16;
+    auto transparent = [&](int x, int y) { return (mask[(31 - y) * 4 + x / 8] >> (7 - x % 8)) & 1; };
+    auto colour = [&](int x, int y) {
+        BYTE pair = colours[(31 - y) * 16 + x / 2];
+        return palette[x % 2 ? pair & 15 : pair >> 4];
+    };
+    EXPECT_TRUE(transparent(0, 0) && transparent(31, 0) && transparent(0, 31) && transparent(31, 31));
+    EXPECT_FALSE(transparent(16, 16));
+    RGBQUAD edge = colour(1, 16);
+    EXPECT_TRUE(edge.rgbGreen > 0 && edge.rgbGreen < 160 && edge.rgbRed < 40) << "dark green ground";
+    int bright = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) bright += colour(x, y).rgbGreen > 200;
+    EXPECT_GT(bright, 40) << "a bright green glyph";
+    FreeLibrary(module);
+}
+
+}  // namespace
+}  // namespace zarnek::testing

@@ -1,0 +1,217 @@
+// The settings dialog, read back control by control and closed every way a user can.
+
+#include <gtest/gtest.h>
+
+#include "Harness.h"
+#include "settings_dialog/DialogLayout.h"
+#include "settings_dialog/SettingForm.h"
+#include "startup/WideText.h"
+
+namespace zarnek::testing {
+namespace {
+
+HWND WaitForDialog(SaverProcess& p) {
+    return p.WaitForWindow([](HWND w) {
+        return ClassOf(w) == SettingForm::kClassName && TextOf(w) == L"ZarnekStyleSSSettingForm" && IsWindowVisible(w);
+    });
+}
+
+// The dialog's controls in z-order, which is their creation and tab order.
+std::vector<HWND> Controls(HWND dialog) {
+    std::vector<HWND> all;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) all.push_back(c);
+    return all;
+}
+
+HWND Named(HWND dialog, const std::string& name) {
+    const auto& specs = DialogControls();
+    for (size_t i = 0; i < specs.size(); ++i)
+        if (name == specs[i].Name) return GetDlgItem(dialog, 100 + static_cast<int>(i));
+    return nullptr;
+}
+
+RECT PlaceInClient(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool Ticked(HWND dialog, const char* name) {
+    return SendMessageW(Named(dialog, name), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+int Bar(HWND dialog, const char* name) { return GetScrollPos(Named(dialog, name), SB_CTL); }
+
+std::wstring Stored(const wchar_t* key) { return ReadSetting(L"Settings", key).value_or(L"<missing>"); }
+
+const wchar_t* ClassFor(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Label: return L"Static";
+        case ControlKind::ScrollBar: return L"ScrollBar";
+        case ControlKind::MultiLineText: return L"Edit";
+        default: return L"Button";
+    }
+}
+
+TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
+    for (const wchar_t* args : {L"/c", L"/c:1234", L""}) {
+        ClearStore();
+        SaverProcess saver(args);
+        HWND dialog = WaitForDialog(saver);
+        ASSERT_TRUE(dialog);
+        SCOPED_TRACE(Narrow(args));
+
+        RECT client;
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, 480);
+        EXPECT_EQ(client.bottom, 429);
+        LONG style = GetWindowLongW(dialog, GWL_STYLE);
+        EXPECT_TRUE(style & WS_SYSMENU);
+        EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+        EXPECT_FALSE(GetWindow(dialog, GW_OWNER));
+
+        const auto& specs = DialogControls();
+        std::vector<HWND> controls = Controls(dialog);
+        ASSERT_EQ(controls.size(), specs.size());
+        std::vector<int> tabs;
+        for (HWND c : controls) {
+            size_t i = static_cast<size_t>(GetDlgCtrlID(c) - 100);
+            ASSERT_LT(i, specs.size());
+            const ControlSpec& spec = specs[i];
+            SCOPED_TRACE(spec.Name);
+            EXPECT_EQ(ClassOf(c), ClassFor(spec.Kind));
+            std::string name = spec.Name;
+            if (name == "labVersion")
+                EXPECT_EQ(TextOf(c), L"VER.3.4.3");
+            else if (name != "texMessages")
+                EXPECT_EQ(TextOf(c), Widen(spec.Text));
+            RECT r = PlaceInClient(c);
+            EXPECT_EQ(r.left, TwipsToPixels(spec.Left, 96));
+            EXPECT_EQ(r.top, TwipsToPixels(spec.Top, 96));
+            EXPECT_EQ(r.right - r.left, name == "labTitle" ? 480 : TwipsToPixels(spec.Width, 96));
+            EXPECT_EQ(r.bottom - r.top, TwipsToPixels(spec.Height, 96));
+            EXPECT_TRUE(IsWindowEnabled(c));
+            LONG s = GetWindowLongW(c, GWL_STYLE);
+            EXPECT_EQ((s & WS_TABSTOP) != 0, spec.Tab >= 0);
+            if (s & WS_TABSTOP) tabs.push_back(spec.Tab);
+            if (spec.Kind == ControlKind::ScrollBar) {
+                int low = 0, high = 0;
+                GetScrollRange(c, SB_CTL, &low, &high);
+                EXPECT_EQ(low, spec.Min);
+                EXPECT_EQ(high, spec.Max);
+            }
+            if (spec.Kind == ControlKind::PushLikeCheckBox) EXPECT_TRUE(s & BS_PUSHLIKE);
+        }
+        std::vector<int> inOrder(23);
+        for (int t = 0; t < 23; ++t) inOrder[static_cast<size_t>(t)] = t;
+        EXPECT_EQ(tabs, inOrder) << "tab order";
+
+        // A few places straight from the design, in pixels at 96 dpi.
+        RECT speed = PlaceInClient(Named(dialog, "scrSpeed"));
+        EXPECT_EQ(speed.left, 176);
+        EXPECT_EQ(speed.top, 80);
+        EXPECT_EQ(speed.right, 176 + 229);
+        RECT ok = PlaceInClient(Named(dialog, "CommOK"));
+        EXPECT_EQ(ok.left, 348);
+        EXPECT_EQ(ok.top, 408);
+        EXPECT_EQ(TextOf(Named(dialog, "cheChar(2)")), L"カナ");
+        EXPECT_EQ(TextOf(Named(dialog, "Label38")), L"列の長さのばらつき");
+
+        EXPECT_TRUE(Ticked(dialog, "cheAlphaBlend"));
+        for (const char* off : {"cheUseMostTopWindow", "cheDestroy", "cheCommitSuicide", "cheFromUpperSide"})
+            EXPECT_FALSE(Ticked(dialog, off)) << off;
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(Ticked(dialog, ("cheChar(" + std::to_string(i) + ")").c_str()));
+        struct Expect { const char* bar; int value; };
+        for (auto e : {Expect{"scrSpeed", 100}, Expect{"scrVolume", 100}, Expect{"scrLetterWidth", 16},
+                       Expect{"scrLetterHeight", 16}, Expect{"scrSukaRate", 0}, Expect{"scrChangeSpeed", 500},
+                       Expect{"scrFillRate", 50}, Expect{"scrMessageRate", 0}, Expect{"scrLifeLength", 30},
+                       Expect{"scrLifeLengthError", 10}, Expect{"scrRowLength", 1000}, Expect{"scrRowLengthError", 100}})
+            EXPECT_EQ(Bar(dialog, e.bar), e.value) << e.bar;
+        EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"");
+
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        auto written = SectionSnapshot(L"Settings");
+        EXPECT_EQ(written.size(), 18u);
+        EXPECT_EQ(Stored(L"Alpha"), L"True");
+        EXPECT_EQ(Stored(L"Speed"), L"100");
+        EXPECT_EQ(Stored(L"Character"), L"15");
+        EXPECT_EQ(Stored(L"FromUpperSide"), L"False");
+        EXPECT_EQ(ReadSetting(L"Messages", L"dummy"), std::wstring(L"dummy"));
+        EXPECT_FALSE(ReadSetting(L"Messages", L"msg0"));
+    }
+}
+
+TEST(SettingForm, StoredValuesShowAndOffRangeValuesAreClamped) {
+    WriteSetting(L"Settings", L"Character", L"5");
+    WriteSetting(L"Settings", L"Speed", L"-50");
+    WriteSetting(L"Settings", L"Volume", L"75");
+    WriteSetting(L"Settings", L"LifeLength", L"1000");
+    WriteSetting(L"Settings", L"RowLength", L"-7");
+    WriteSetting(L"Messages", L"msg0", L"A");
+    WriteSetting(L"Messages", L"msg1", L"B");
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(Ticked(dialog, "cheChar(0)"));
+    EXPECT_FALSE(Ticked(dialog, "cheChar(1)"));
+    EXPECT_TRUE(Ticked(dialog, "cheChar(2)"));
+    EXPECT_FALSE(Ticked(dialog, "cheChar(3)"));
+    EXPECT_EQ(Bar(dialog, "scrSpeed"), -50);
+    EXPECT_EQ(Bar(dialog, "scrVolume"), 75);
+    EXPECT_EQ(Bar(dialog, "scrLifeLength"), 100);
+    EXPECT_EQ(Bar(dialog, "scrRowLength"), 0);
+    EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"A\r\nB");
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"Character"), L"5");
+    EXPECT_EQ(Stored(L"LifeLength"), L"100");
+    EXPECT_EQ(ReadSetting(L"Messages", L"msg0"), std::wstring(L"A"));
+    EXPECT_EQ(ReadSetting(L"Messages", L"msg1"), std::wstring(L"B"));
+}
+
+TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
+    struct Way { const char* name; std::function<void(HWND)> close; };
+    Way ways[] = {
+        {"OK", [](HWND d) { PostMessageW(Named(d, "CommOK"), BM_CLICK, 0, 0); }},
+        {"close button", [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Alt+F4", [](HWND d) { PostMessageW(d, WM_SYSKEYDOWN, VK_F4, 1 << 29); }},
+        {"Alt+O", [](HWND d) { PostMessageW(d, WM_SYSCHAR, 'o', 1 << 29); }},
+    };
+    int step = 0;
+    for (auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ++step;
+        SaverProcess saver(L"/c");
+        HWND dialog = WaitForDialog(saver);
+        ASSERT_TRUE(dialog);
+        bool destroy = Ticked(dialog, "cheDestroy");
+        int speed = Bar(dialog, "scrSpeed");
+        SendMessageW(Named(dialog, "cheDestroy"), BM_CLICK, 0, 0);
+        SendMessageW(dialog, WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(Named(dialog, "scrSpeed")));
+        std::wstring text = L"A" + std::to_wstring(step) + L"\r\nB";
+        SetWindowTextW(Named(dialog, "texMessages"), text.c_str());
+        way.close(dialog);
+        ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_EQ(Stored(L"Destroy"), destroy ? L"False" : L"True");
+        EXPECT_EQ(Stored(L"Speed"), std::to_wstring(speed + 1));
+        EXPECT_EQ(SectionSnapshot(L"Settings").size(), 18u);
+        EXPECT_EQ(SectionSnapshot(L"Messages"),
+                  (std::vector<std::pair<std::wstring, std::wstring>>{
+                      {L"dummy", L"dummy"}, {L"msg0", L"A" + std::to_wstring(step)},
+                      {L"msg1", L"B"}}));
+
+        SaverProcess again(L"/c");
+        HWND reopened = WaitForDialog(again);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(Ticked(reopened, "cheDestroy"), !destroy);
+        EXPECT_EQ(Bar(reopened, "scrSpeed"), speed + 1);
+        EXPECT_EQ(TextOf(Named(reopened, "texMessages")), text);
+        PostMessageW(reopened, WM_CLOSE, 0, 0);
+        ASSERT_EQ(again.WaitForExit(5000), std::optional<DWORD>(0));
+    }
+}
+
+}  // namespace
+}  // namespace zarnek::testing
