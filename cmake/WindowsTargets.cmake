@@ -38,3 +38,8 @@ add_executable(wintests tests/windows/main.cpp tests/windows/Harness.cpp ${windo
   assets/ZarnekStyle.rc)
 target_link_libraries(wintests PRIVATE zarnek_win32 gtest version)
 target_include_directories(wintests PRIVATE tests/windows)
+
+# Watches a running saver from outside: frame period (tools/measure_saver.sh).
+add_executable(saver_timing tools/saver_timing.cpp)
+target_link_options(saver_timing PRIVATE -municode)
+target_link_libraries(saver_timing PRIVATE gdi32 user32)

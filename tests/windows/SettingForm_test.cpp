@@ -101,7 +101,9 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
                 EXPECT_EQ(low, spec.Min);
                 EXPECT_EQ(high, spec.Max);
             }
-            if (spec.Kind == ControlKind::PushLikeCheckBox) EXPECT_TRUE(s & BS_PUSHLIKE);
+            if (spec.Kind == ControlKind::PushLikeCheckBox) {
+                EXPECT_TRUE(s & BS_PUSHLIKE);
+            }
         }
         std::vector<int> inOrder(23);
         for (int t = 0; t < 23; ++t) inOrder[static_cast<size_t>(t)] = t;

@@ -195,8 +195,12 @@ TEST_F(AtlasTest, EveryDrawnCodeHasStrokesWithinItsBounds) {
         // J and Q have tails below the baseline in this face: descenders, which may reach row 15.
         bool capitalOrDigit = ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) && code != 'J' &&
                               code != 'Q';
-        if (capitalOrDigit) EXPECT_TRUE(n.top >= 3 && n.bottom <= 13) << char(code) << " " << n.top << ".." << n.bottom;
-        if (code >= 166 && code <= 221) EXPECT_TRUE(n.top >= 5 && n.bottom <= 14) << code;
+        if (capitalOrDigit) {
+            EXPECT_TRUE(n.top >= 3 && n.bottom <= 13) << char(code) << " " << n.top << ".." << n.bottom;
+        }
+        if (code >= 166 && code <= 221) {
+            EXPECT_TRUE(n.top >= 5 && n.bottom <= 14) << code;
+        }
     }
 }
 
