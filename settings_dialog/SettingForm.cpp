@@ -25,6 +25,33 @@ int WindowDpi(HWND hwnd) {
     return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 
+bool FaceInstalled(const wchar_t* face) {
+    LOGFONTW query{};
+    query.lfCharSet = SHIFTJIS_CHARSET;
+    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    WindowDC screen(nullptr);
+    EnumFontFamiliesExW(
+        screen.get(), &query,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+// The first installed proportional Japanese user-interface face; where none of them is, the
+// Shift-JIS character set alone still picks a face with Japanese glyphs.
+const wchar_t* JapaneseUiFace() {
+    static const wchar_t* const face = [] {
+        for (const wchar_t* candidate : {L"Yu Gothic UI", L"Meiryo UI", L"MS UI Gothic", L"IPAPGothic"})
+            if (FaceInstalled(candidate)) return candidate;
+        return L"";
+    }();
+    return face;
+}
+
 // Requested with the Shift-JIS character set, so that a face with Japanese glyphs is chosen
 // whatever the user-interface language.
 UniqueFont MakeFont(const wchar_t* face, double points, int dpi) {
@@ -104,7 +131,7 @@ void SettingForm::Create() {
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    uiFont_ = MakeFont(L"Yu Gothic UI", 9, dpi);
+    uiFont_ = MakeFont(JapaneseUiFace(), 9, dpi);
     titleFont_ = MakeFont(L"Zarnek", 21.75, dpi);
     versionFont_ = MakeFont(L"Zarnek", 9, dpi);
     buttonFont_ = MakeFont(L"Zarnek", 9.75, dpi);
