@@ -82,10 +82,11 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
             SCOPED_TRACE(spec.Name);
             EXPECT_EQ(ClassOf(c), ClassFor(spec.Kind));
             std::string name = spec.Name;
-            if (name == "labVersion")
+            if (name == "labVersion") {
                 EXPECT_EQ(TextOf(c), L"VER.3.4.3");
-            else if (name != "texMessages")
+            } else if (name != "texMessages") {
                 EXPECT_EQ(TextOf(c), Widen(spec.Text));
+            }
             RECT r = PlaceInClient(c);
             EXPECT_EQ(r.left, TwipsToPixels(spec.Left, 96));
             EXPECT_EQ(r.top, TwipsToPixels(spec.Top, 96));
@@ -180,6 +181,9 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
         {"close button", [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"Alt+F4", [](HWND d) { PostMessageW(d, WM_SYSKEYDOWN, VK_F4, 1 << 29); }},
         {"Alt+O", [](HWND d) { PostMessageW(d, WM_SYSCHAR, 'o', 1 << 29); }},
+        {"end of the session", [](HWND d) {
+             if (SendMessageW(d, WM_QUERYENDSESSION, 0, 0)) PostMessageW(d, WM_ENDSESSION, TRUE, 0);
+         }},
     };
     int step = 0;
     for (auto& way : ways) {

@@ -173,6 +173,17 @@ TEST_F(AtlasTest, BothDecodeTo800By128) {
     EXPECT_EQ(hilight_->Height(), 128);
 }
 
+TEST_F(AtlasTest, MissingOrBrokenPicturesAreReportedNotShownBlack) {
+    const char junk[] = "not a picture at all";
+    try {
+        DecodeImageBytes(junk, sizeof junk, "normal glyph picture");
+        ADD_FAILURE() << "junk decoded";
+    } catch (const ImageError& e) {
+        EXPECT_NE(std::string(e.what()).find("normal glyph picture"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(DecodeImageResource(999, "missing picture"), ImageError);
+}
+
 TEST_F(AtlasTest, SpaceIsBlackInBoth) {
     for (const Screenshot* s : {normalPixels_, hilightPixels_})
         for (int y = 0; y < 16; ++y)
