@@ -80,6 +80,25 @@ HWND SaverProcess::WaitForMessageBox(DWORD ms) {
     return WaitForWindow([](HWND w) { return ClassOf(w) == L"#32770" && IsWindowVisible(w); }, ms);
 }
 
+TestWindow::TestWindow(const wchar_t* className, const wchar_t* title, DWORD style, RECT place, DWORD exStyle,
+                       HBRUSH brush)
+    : className_(className) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = brush;
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(exStyle, className, title, style, place.left, place.top, place.right - place.left,
+                              place.bottom - place.top, nullptr, nullptr, wc.hInstance, nullptr);
+    PumpFor(100);
+}
+
+TestWindow::~TestWindow() {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    UnregisterClassW(className_.c_str(), GetModuleHandleW(nullptr));
+}
+
 std::wstring ClassOf(HWND window) {
     wchar_t name[256] = {};
     int n = GetClassNameW(window, name, 256);

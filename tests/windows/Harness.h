@@ -38,6 +38,22 @@ private:
     DWORD id_ = 0;
 };
 
+// A plain top-level window of this test process, with a class of its own, white unless `brush`
+// says otherwise; destroyed with its class at the end of its scope.
+class TestWindow {
+public:
+    TestWindow(const wchar_t* className, const wchar_t* title, DWORD style, RECT place, DWORD exStyle = 0,
+               HBRUSH brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND get() const { return window_; }
+
+private:
+    std::wstring className_;
+    HWND window_;
+};
+
 std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);
 // The text and caption of a message box, and whether it shows an icon.

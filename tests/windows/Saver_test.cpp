@@ -185,21 +185,6 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
 // A window that stands for the Display control panel's little monitor.
 class PreviewHost {
 public:
-    PreviewHost() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = L"PreviewHost";
-        RegisterClassW(&wc);
-        window = CreateWindowExW(WS_EX_TOPMOST, L"PreviewHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 200, 150,
-                                 nullptr, nullptr, wc.hInstance, nullptr);
-        PumpFor(100);
-    }
-    ~PreviewHost() {
-        if (IsWindow(window)) DestroyWindow(window);
-        UnregisterClassW(L"PreviewHost", GetModuleHandleW(nullptr));
-    }
     std::wstring Argument() const { return L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(window)); }
     HWND WaitForPreview(DWORD ms = 10000) const {
         DWORD start = GetTickCount();
@@ -209,7 +194,9 @@ public:
         } while (GetTickCount() - start < ms);
         return nullptr;
     }
-    HWND window;
+    TestWindow host{L"PreviewHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {100, 100, 300, 250},
+                    WS_EX_TOPMOST};
+    HWND window = host.get();
 };
 
 TEST(Preview, RunsAsAChildOfItsHostAndIgnoresInput) {

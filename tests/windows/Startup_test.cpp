@@ -23,29 +23,8 @@ TEST(Startup, PasswordRequestShowsTheBoxAndEndsWhenItCloses) {
     }
 }
 
-// A window of the saver's class with the full-screen title, as a running saver has.
-class RunningSaverWindow {
-public:
-    explicit RunningSaverWindow(const wchar_t* title) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = SSForm::kClassName;
-        RegisterClassW(&wc);
-        window_ = CreateWindowW(SSForm::kClassName, title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    }
-    ~RunningSaverWindow() {
-        DestroyWindow(window_);
-        UnregisterClassW(SSForm::kClassName, GetModuleHandleW(nullptr));
-    }
-
-private:
-    HWND window_;
-};
-
 TEST(Startup, SecondStartBesideAFullScreenSaverEndsAtOnceWithoutAWindow) {
-    RunningSaverWindow running(L"ZarnekStyleSSMainForm");
+    TestWindow running(SSForm::kClassName, L"ZarnekStyleSSMainForm", WS_POPUP, {0, 0, 10, 10});
     for (const wchar_t* args : {L"/s", L"/c", L"", L"/a", L"/p 1234"}) {
         SaverProcess saver(args);
         EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0)) << std::wstring(args).size();
@@ -55,7 +34,7 @@ TEST(Startup, SecondStartBesideAFullScreenSaverEndsAtOnceWithoutAWindow) {
 }
 
 TEST(Startup, StartBesideAPreviewIsNotRefused) {
-    RunningSaverWindow preview(L"ZarnekStyleSSPreview");
+    TestWindow preview(SSForm::kClassName, L"ZarnekStyleSSPreview", WS_POPUP, {0, 0, 10, 10});
     SaverProcess saver(L"/a");
     HWND box = saver.WaitForMessageBox();
     ASSERT_TRUE(box);

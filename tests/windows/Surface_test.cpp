@@ -76,18 +76,9 @@ TEST_F(SurfaceTest, DifferentHeightsStretch) {
     EXPECT_TRUE(Near(shot.At(8, 28), 0, 0, 255, 8)) << std::hex << shot.At(8, 28) << " the lower half is stretched";
 }
 
-LRESULT CALLBACK WhiteWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
-
 TEST_F(SurfaceTest, FlipCopiesExactlyTheBufferToItsPlace) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WhiteWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = L"FlipTarget";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"FlipTarget", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                                  nullptr, wc.hInstance, nullptr);
-    PumpFor(200);
+    TestWindow target(L"FlipTarget", L"", WS_POPUP | WS_VISIBLE, {0, 0, 800, 600}, WS_EX_TOPMOST);
+    HWND window = target.get();
     clsDC back;
     back.CreateBitMap(window, 640, 480);
     EXPECT_EQ(back.BuffWid(), 640);
@@ -102,8 +93,6 @@ TEST_F(SurfaceTest, FlipCopiesExactlyTheBufferToItsPlace) {
         for (auto [x, y] : {std::pair{29, 20}, {670, 20}, {30, 19}, {30, 500}, {670, 500}, {799, 599}})
             EXPECT_EQ(shot.At(x, y), Rgb(255, 255, 255)) << x << "," << y;
     }
-    DestroyWindow(window);
-    UnregisterClassW(L"FlipTarget", wc.hInstance);
 }
 
 TEST_F(SurfaceTest, SurfacesReleaseEveryGdiObject) {
