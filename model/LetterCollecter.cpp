@@ -1,5 +1,6 @@
 #include "model/LetterCollecter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zarnek {
@@ -14,9 +15,8 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
                                       bool RandomLetter, std::string_view AnyLetter, int32_t Life,
                                       bool SpaceMode, bool Attention) {
     if (Top < 0) return;
-    // Built in a list of its own and spliced in, so a cell whose set-up fails is never added.
-    std::list<Letter> fresh;
-    Letter& cell = fresh.emplace_back(env_);
+    // Built aside and moved in, so a cell whose set-up fails is never added.
+    Letter cell(env_);
     cell.BackBuffer = BackBuffer;
     cell.NormalLetters = NormalLetter;
     cell.HilightLetters = HilightLetter;
@@ -38,17 +38,26 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
 
     cell.UniqueString = MakeKey(NextKey_);
     NextKey_ = NextKey_ == INT32_MAX - 1 ? INT32_MIN : NextKey_ + 1;
-    LiveLetters_.splice(LiveLetters_.end(), fresh);
+    LiveLetters_.push_back(std::move(cell));
 }
 
 void LetterCollecter::DrawAllLetters() {
-    for (auto it = LiveLetters_.begin(); it != LiveLetters_.end();) {
-        if (it->Finished) {
-            it = LiveLetters_.erase(it);
-        } else {
-            it->WriteLetter();
-            ++it;
+    size_t kept = 0, next = 0;
+    // Whatever a cell raises, the cells not yet visited stay, in order, behind the kept ones.
+    struct CloseGap {
+        std::vector<Letter>& cells;
+        size_t& kept;
+        size_t& next;
+        ~CloseGap() {
+            if (kept != next) cells.erase(std::move(cells.begin() + next, cells.end(), cells.begin() + kept), cells.end());
         }
+    } closeGap{LiveLetters_, kept, next};
+    for (const size_t count = LiveLetters_.size(); next < count; ++next) {
+        Letter& cell = LiveLetters_[next];
+        if (cell.Finished) continue;  // dropped: overwritten or erased below
+        cell.WriteLetter();
+        if (kept != next) LiveLetters_[kept] = std::move(cell);
+        ++kept;
     }
 }
 

@@ -3,7 +3,7 @@
 // and drops them once they are finished.
 
 #include <cstdint>
-#include <list>
+#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,16 +35,17 @@ public:
     // The key text of a key number: upper-case hex of its 32 bits, right-aligned in 8 places.
     static std::string MakeKey(int32_t key);
 
-    const std::list<Letter>& LiveLetters() const { return LiveLetters_; }
+    const std::vector<Letter>& LiveLetters() const { return LiveLetters_; }
     int32_t NextKey() const { return NextKey_; }
     void NextKey(int32_t key) { NextKey_ = key; }
 
 private:
     const ModelEnv& env_;
     std::shared_ptr<const std::string> Characters_ = std::make_shared<const std::string>();
-    // Creation order. A cell is only ever removed while the walk visits it, so its list position
-    // is the key's lookup and both adding and removing are O(1).
-    std::list<Letter> LiveLetters_;
+    // In creation order. A cell is only ever removed by the walk, which visits the cells in
+    // order and closes the gaps as it goes: adding and removing are O(1), and a frame's walk
+    // reads the cells in one sweep of memory.
+    std::vector<Letter> LiveLetters_;
     int32_t NextKey_ = INT32_MIN;
 };
 

@@ -79,9 +79,9 @@ TEST_F(LetterCollecterTest, CellIsWiredAndItsCodeChosenByKind) {
 
 TEST_F(LetterCollecterTest, WalkRemovesFinishedCellsAndVisitsEveryOtherOnce) {
     for (char c : {'a', 'b', 'c', 'd'}) AddMessageLetter(c);
-    auto& cells = const_cast<std::list<Letter>&>(reg.LiveLetters());
-    std::next(cells.begin(), 1)->Finished = true;
-    std::next(cells.begin(), 2)->Finished = true;
+    auto& cells = const_cast<std::vector<Letter>&>(reg.LiveLetters());
+    cells[1].Finished = true;
+    cells[2].Finished = true;
     reg.DrawAllLetters();
     EXPECT_EQ(Keys(), (std::vector<std::string>{"80000000", "80000003"}));
     ASSERT_EQ(draws.size(), 2u);
@@ -93,6 +93,20 @@ TEST_F(LetterCollecterTest, WalkRemovesFinishedCellsAndVisitsEveryOtherOnce) {
     reg.DrawAllLetters();
     EXPECT_TRUE(reg.LiveLetters().empty());
     EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(LetterCollecterTest, ErrorDuringTheWalkKeepsTheRemainingCellsInOrder) {
+    AddMessageLetter('a');
+    rnd.Push({0.0f, 0.0f, 0.0f, 0.0f});  // a flickering cell, interval 500
+    reg.CreateNewLetter(16, 0, 16, 16, true, "", 10, false, false);
+    AddMessageLetter('c');
+    auto& cells = const_cast<std::vector<Letter>&>(reg.LiveLetters());
+    cells[0].Finished = true;
+    settings.Character = 16;  // no glyph can be chosen at the flicker
+    clock.now = 500;
+    rnd.Push({0.5f});
+    EXPECT_THROW(reg.DrawAllLetters(), InvalidArgumentError);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"80000001", "80000002"}));
 }
 
 TEST_F(LetterCollecterTest, CellWhoseGlyphCannotBeChosenIsNotAdded) {

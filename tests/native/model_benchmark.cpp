@@ -15,7 +15,11 @@
 namespace zarnek {
 namespace {
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Heap in use, large blocks (which glibc maps separately) included.
+size_t HeapInUse() {
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 class NullSurface : public DrawSurface {
 public:
@@ -68,7 +72,8 @@ void RunRain(benchmark::State& state, int W, int H, SaverSettingsRecord settings
     }
     state.counters["streams"] = streams;
     state.counters["live_cells"] = frames ? liveSum / frames : 0;
-    state.counters["heap_bytes_per_cell"] = bytesPerCell;
+    state.counters["heap_bytes_per_cell"] = bytesPerCell;  // includes the vector's spare capacity
+    state.counters["cell_size"] = sizeof(Letter);
 }
 
 void BM_Default1080p(benchmark::State& state) { RunRain(state, 1920, 1080, SaverSettingsRecord{.Character = 0}); }
