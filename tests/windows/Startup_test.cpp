@@ -115,6 +115,14 @@ TEST(Startup, ProgramFileCarriesVersionNameAndIcon) {
     EXPECT_EQ(LoadStringW(module, 1, name, 64), 11);
     EXPECT_EQ(std::wstring(name), L"ZarnekStyle");
 
+    HRSRC manifestResource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_TRUE(manifestResource);
+    std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, manifestResource))),
+                         SizeofResource(module, manifestResource));
+    for (const char* part : {"PerMonitorV2, PerMonitor", "true/pm", "Microsoft.Windows.Common-Controls",
+                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+
     // The icon: 32 x 32 in 16 colours, corners transparent, bright green on dark green.
     HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14));
     ASSERT_TRUE(group);
