@@ -13,20 +13,6 @@
 namespace zarnek {
 namespace {
 
-void RegisterWindowClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{sizeof wc};
-        wc.lpfnWndProc = DefWindowProcW;  // replaced per window once its object is attached
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(IDI_PROGRAM));
-        wc.lpszClassName = SSForm::kClassName;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-}
-
 void ShowRunError(const std::string& description) {
     std::wstring text = L"Error - InitSS\r\n" + Widen(description);
     MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
@@ -34,18 +20,31 @@ void ShowRunError(const std::string& description) {
 
 }  // namespace
 
-SSForm::SSForm() : env_{SaverSettings, ProcessRandom, clock_} {
+void SSForm::RegisterWindowClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{sizeof wc};
+        wc.lpfnWndProc = &WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(IDI_PROGRAM));
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+SSForm::SSForm()
+    : PicNormalString(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture")),
+      PicHilightString(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture")),
+      env_{SaverSettings, ProcessRandom, clock_} {
     RegisterWindowClass();
     // Not in the task bar, no border; shown and placed by the start methods.
     hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SSForm::WindowProc));
+                            nullptr, nullptr, GetModuleHandleW(nullptr), this);
     DummyText = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 100, 20, hwnd_,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowSubclass(DummyText, &SSForm::DummyTextProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    PicNormalString = PictureBox(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture"));
-    PicHilightString = PictureBox(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture"));
     Collecter = std::make_shared<LetterCollecter>(env_);
     OnLoad();
 }
@@ -68,6 +67,11 @@ void SSForm::OnLoad() {
 }
 
 LRESULT CALLBACK SSForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<SSForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
     auto* self = reinterpret_cast<SSForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     return self ? self->OnMessage(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }

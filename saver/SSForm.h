@@ -39,6 +39,7 @@ private:
         uint32_t Now() override { return GetTickCount(); }
     };
 
+    static void RegisterWindowClass();
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
@@ -56,10 +57,11 @@ private:
     void WaitTicks(int32_t ms);
     void Pump();
 
-    HWND hwnd_ = nullptr;
-    HWND DummyText = nullptr;
+    // Decoded before the window exists, so a broken picture leaves no window behind.
     PictureBox PicNormalString;
     PictureBox PicHilightString;
+    HWND hwnd_ = nullptr;
+    HWND DummyText = nullptr;
 
     TickCount clock_;
     ModelEnv env_;
