@@ -114,13 +114,15 @@ TEST_F(FullScreen, FourthMoveToANewPositionEnds) {
     ExpectEndsCleanly(saver);
 }
 
-TEST_F(FullScreen, KeyToTheWindowItselfEndsToo) {
-    SaverProcess saver(L"-s");
-    HWND window = WaitForSaverWindow(saver);
-    ASSERT_TRUE(window);
-    PumpFor(300);
-    PostMessageW(window, WM_KEYDOWN, 'A', 0);
-    ExpectEndsCleanly(saver);
+TEST_F(FullScreen, KeyToTheWindowItselfOrACloseFromTheSystemEndsToo) {
+    for (UINT message : {UINT{WM_KEYDOWN}, UINT{WM_CLOSE}}) {
+        SaverProcess saver(L"-s");
+        HWND window = WaitForSaverWindow(saver);
+        ASSERT_TRUE(window);
+        PumpFor(300);
+        PostMessageW(window, message, 'A', 0);
+        ExpectEndsCleanly(saver);
+    }
 }
 
 TEST_F(FullScreen, StoredMessagesFallAsHighlightedLetters) {

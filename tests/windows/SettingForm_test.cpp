@@ -24,9 +24,9 @@ std::vector<HWND> Controls(HWND dialog) {
 }
 
 HWND Named(HWND dialog, const std::string& name) {
-    const auto& specs = DialogControls();
-    for (size_t i = 0; i < specs.size(); ++i)
-        if (name == specs[i].Name) return GetDlgItem(dialog, 100 + static_cast<int>(i));
+    const auto& designs = DialogControls();
+    for (size_t i = 0; i < designs.size(); ++i)
+        if (name == designs[i].Name) return GetDlgItem(dialog, 100 + static_cast<int>(i));
     return nullptr;
 }
 
@@ -71,38 +71,38 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
         EXPECT_FALSE(GetWindow(dialog, GW_OWNER));
 
-        const auto& specs = DialogControls();
+        const auto& designs = DialogControls();
         std::vector<HWND> controls = Controls(dialog);
-        ASSERT_EQ(controls.size(), specs.size());
+        ASSERT_EQ(controls.size(), designs.size());
         std::vector<int> tabs;
         for (HWND c : controls) {
             size_t i = static_cast<size_t>(GetDlgCtrlID(c) - 100);
-            ASSERT_LT(i, specs.size());
-            const ControlSpec& spec = specs[i];
-            SCOPED_TRACE(spec.Name);
-            EXPECT_EQ(ClassOf(c), ClassFor(spec.Kind));
-            std::string name = spec.Name;
+            ASSERT_LT(i, designs.size());
+            const ControlSpec& design = designs[i];
+            SCOPED_TRACE(design.Name);
+            EXPECT_EQ(ClassOf(c), ClassFor(design.Kind));
+            std::string name = design.Name;
             if (name == "labVersion") {
                 EXPECT_EQ(TextOf(c), L"VER.3.4.3");
             } else if (name != "texMessages") {
-                EXPECT_EQ(TextOf(c), Widen(spec.Text));
+                EXPECT_EQ(TextOf(c), Widen(design.Text));
             }
             RECT r = PlaceInClient(c);
-            EXPECT_EQ(r.left, TwipsToPixels(spec.Left, 96));
-            EXPECT_EQ(r.top, TwipsToPixels(spec.Top, 96));
-            EXPECT_EQ(r.right - r.left, name == "labTitle" ? 480 : TwipsToPixels(spec.Width, 96));
-            EXPECT_EQ(r.bottom - r.top, TwipsToPixels(spec.Height, 96));
+            EXPECT_EQ(r.left, TwipsToPixels(design.Left, 96));
+            EXPECT_EQ(r.top, TwipsToPixels(design.Top, 96));
+            EXPECT_EQ(r.right - r.left, name == "labTitle" ? 480 : TwipsToPixels(design.Width, 96));
+            EXPECT_EQ(r.bottom - r.top, TwipsToPixels(design.Height, 96));
             EXPECT_TRUE(IsWindowEnabled(c));
             LONG s = GetWindowLongW(c, GWL_STYLE);
-            EXPECT_EQ((s & WS_TABSTOP) != 0, spec.Tab >= 0);
-            if (s & WS_TABSTOP) tabs.push_back(spec.Tab);
-            if (spec.Kind == ControlKind::ScrollBar) {
+            EXPECT_EQ((s & WS_TABSTOP) != 0, design.Tab >= 0);
+            if (s & WS_TABSTOP) tabs.push_back(design.Tab);
+            if (design.Kind == ControlKind::ScrollBar) {
                 int low = 0, high = 0;
                 GetScrollRange(c, SB_CTL, &low, &high);
-                EXPECT_EQ(low, spec.Min);
-                EXPECT_EQ(high, spec.Max);
+                EXPECT_EQ(low, design.Min);
+                EXPECT_EQ(high, design.Max);
             }
-            if (spec.Kind == ControlKind::PushLikeCheckBox) {
+            if (design.Kind == ControlKind::PushLikeCheckBox) {
                 EXPECT_TRUE(s & BS_PUSHLIKE);
             }
         }
