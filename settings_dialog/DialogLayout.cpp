@@ -29,11 +29,11 @@ struct BarRow {
 };
 
 // Caption and low-end labels that are laid out a little wider than the others.
-bool Wide(const char* name) {
+bool WideCaption(const char* name) {
     std::string n = name;
     return n == "Label30" || n == "Label33" || n == "Label38";
 }
-bool Narrow(const char* name) {
+bool NarrowLowEnd(const char* name) {
     std::string n = name;
     return n == "Label31" || n == "Label35" || n == "Label37";
 }
@@ -68,8 +68,8 @@ std::vector<ControlSpec> Build() {
         {5160, "Label38", "列の長さのばらつき", "scrRowLengthError", 0, 100, 1, 10, 20, "Label37", "ぜんぜん", "Label36", "かなり"},
     };
     for (const BarRow& r : rows) {
-        c.push_back(Label(r.CaptionName, r.Caption, 240, r.Top, Wide(r.CaptionName) ? 1635 : 1515));
-        c.push_back(Narrow(r.LowName) ? Label(r.LowName, r.Low, 1860, r.Top, 795, Align::Right)
+        c.push_back(Label(r.CaptionName, r.Caption, 240, r.Top, WideCaption(r.CaptionName) ? 1635 : 1515));
+        c.push_back(NarrowLowEnd(r.LowName) ? Label(r.LowName, r.Low, 1860, r.Top, 795, Align::Right)
                                       : Label(r.LowName, r.Low, 1800, r.Top, 855, Align::Right));
         c.push_back({r.BarName, K::ScrollBar, "", 2640, r.Top, 3435, 255, r.Tab, Align::Left, FontKind::Default,
                      r.Min, r.Max, r.Small, r.Large});

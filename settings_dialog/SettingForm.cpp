@@ -272,8 +272,12 @@ LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC: {
             HWND control = reinterpret_cast<HWND>(lParam);
             HDC dc = reinterpret_cast<HDC>(wParam);
-            bool title = control == controls_["labTitle"];
-            if (title || control == controls_["labVersion"]) {
+            auto named = [&](const char* name) {
+                auto it = controls_.find(name);
+                return it != controls_.end() && it->second == control;
+            };
+            bool title = named("labTitle");
+            if (title || named("labVersion")) {
                 SetTextColor(dc, title ? RGB(0, 255, 0) : RGB(255, 255, 255));
                 SetBkColor(dc, RGB(0, 0, 0));
                 return reinterpret_cast<LRESULT>(black_.get());
