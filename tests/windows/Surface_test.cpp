@@ -95,6 +95,51 @@ TEST_F(SurfaceTest, FlipCopiesExactlyTheBufferToItsPlace) {
     }
 }
 
+TEST_F(SurfaceTest, DrawBoxPaintsWithTheContextsWhiteBrush) {
+    auto s = Filled(16, 16, RGB(0, 0, 0));
+    s->DrawBox(2, 3, 4, 5, RGB(255, 0, 0), PATCOPY);
+    Screenshot shot = Pixels(*s);
+    EXPECT_EQ(shot.At(2, 3), Rgb(255, 255, 255));
+    EXPECT_EQ(shot.At(5, 7), Rgb(255, 255, 255));
+    EXPECT_EQ(shot.At(6, 7), 0u);
+    EXPECT_EQ(shot.At(5, 8), 0u);
+}
+
+TEST_F(SurfaceTest, WriteTextDrawsInItsColourOnATransparentBackground) {
+    auto s = Filled(64, 32, RGB(0, 0, 40));
+    s->WriteText(2, 2, L"ABC", RGB(255, 0, 0));
+    Screenshot shot = Pixels(*s);
+    int red = 0;
+    for (uint32_t p : shot.Pixels) red += R(p) > 128 && G(p) < 64;
+    EXPECT_GT(red, 10);
+    EXPECT_EQ(shot.At(63, 31), Rgb(0, 0, 40)) << "the background stays";
+}
+
+TEST_F(SurfaceTest, CreatePictureLoadsAFileWithoutSettingTheSize) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_ATLAS_NORMAL), MAKEINTRESOURCEW(10));
+    ASSERT_TRUE(found);
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"zs", 0, path);
+    {
+        UniqueKernelHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        WriteFile(file.get(), LockResource(LoadResource(nullptr, found)), SizeofResource(nullptr, found), &written,
+                  nullptr);
+    }
+    clsDC picture;
+    picture.CreatePicture(path);
+    EXPECT_EQ(picture.BuffWid(), 0);
+    EXPECT_EQ(picture.BuffHei(), 0);
+    PictureBox atlas(DecodeImageResource(IDR_ATLAS_NORMAL, "normal"));
+    EXPECT_EQ(CaptureDC(picture.hDC(), 800, 128).Pixels, CaptureDC(atlas.DC(), 800, 128).Pixels);
+    DeleteFileW(path);
+
+    clsDC missing;
+    missing.CreatePicture(L"C:\\no such folder\\none.jpg");  // stays without a bitmap, draws nothing
+    EXPECT_EQ(missing.BuffWid(), 0);
+}
+
 TEST_F(SurfaceTest, SurfacesReleaseEveryGdiObject) {
     DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     for (int i = 0; i < 200; ++i) {
