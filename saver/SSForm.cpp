@@ -199,30 +199,29 @@ int SSForm::InitSS() {
         double W = client.right - client.left, H = client.bottom - client.top;
 
         MaxRowIndex = MaxRowIndexFor(W, H, s.LetterWidth, s.LetterHeight, s.Volume, s.Destroy, s.FromUpperSide);
-        int32_t stripWid = CheckedMul(50, s.LetterWidth), stripHei = CheckedMul(8, s.LetterHeight);
+        const SceneGeometry g = SceneGeometryFor(W, H, s.LetterWidth, s.LetterHeight);
         RowArray.reserve(static_cast<size_t>(MaxRowIndex) + 1);
 
-        int32_t BuffHei = BufferLength(H, s.LetterHeight), BuffWid = BufferLength(W, s.LetterWidth);
         BackBuffer = std::make_shared<clsDC>();
-        BackBuffer->CreateBitMap(hwnd_, BuffWid, BuffHei);
+        BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
         BackBuffer->Clear(0);
         BackBuffer->EnableAlphaBlending = s.Alpha && !IsWin95;
         if (IsWin95) s.Alpha = false;
 
         HilightLetter = std::make_shared<clsDC>();
-        HilightLetter->CreateBitMap(hwnd_, stripWid, stripHei);
+        HilightLetter->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
         NormalLetter = std::make_shared<clsDC>();
-        NormalLetter->CreateBitMap(hwnd_, stripWid, stripHei);
+        NormalLetter->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
         for (auto [strip, picture] : {std::pair{HilightLetter.get(), &PicHilightString},
                                       std::pair{NormalLetter.get(), &PicNormalString}})
-            strip->DrawPictureDC(strip->DC(), 0, 0, stripWid, stripHei, picture->DC(), 0, 0, picture->Width(),
+            strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
                                  picture->Height(), SRCCOPY, 255);
 
         Collecter->BackBuffer = BackBuffer;
         Collecter->HilightLetter = HilightLetter;
         Collecter->NormalLetter = NormalLetter;
-        ColumnCount = BuffWid / s.LetterWidth;
-        LineCount = BuffHei / s.LetterHeight;
+        ColumnCount = g.ColumnCount;
+        LineCount = g.LineCount;
 
         const size_t messages = MessageList.size() - 1;
         for (int32_t i = 0; i <= MaxRowIndex; ++i) {

@@ -27,6 +27,17 @@ int32_t BufferLength(double clientLength, int32_t letterLength) {
     return RoundToInt32(clientLength - whole % letterLength);
 }
 
+SceneGeometry SceneGeometryFor(double W, double H, int32_t LetterWidth, int32_t LetterHeight) {
+    SceneGeometry g{};
+    g.StripWid = CheckedMul(50, LetterWidth);
+    g.StripHei = CheckedMul(8, LetterHeight);
+    g.BuffHei = BufferLength(H, LetterHeight);
+    g.BuffWid = BufferLength(W, LetterWidth);
+    g.ColumnCount = g.BuffWid / LetterWidth;  // exact: the buffer is whole cells
+    g.LineCount = g.BuffHei / LetterHeight;
+    return g;
+}
+
 int32_t CentringOffset(double clientLength, int32_t bufferLength) {
     return RoundToInt32((clientLength - bufferLength) / 2);
 }

@@ -20,6 +20,13 @@ int32_t MaxRowIndexFor(double W, double H, int32_t LetterWidth, int32_t LetterHe
 // The client length less its remainder in whole glyphs.
 int32_t BufferLength(double clientLength, int32_t letterLength);
 
+// The back buffer (whole glyph cells), its grid, and the glyph strips (the 50 x 8 atlas at the
+// glyph size) for a W x H client.
+struct SceneGeometry {
+    int32_t BuffWid, BuffHei, ColumnCount, LineCount, StripWid, StripHei;
+};
+SceneGeometry SceneGeometryFor(double W, double H, int32_t LetterWidth, int32_t LetterHeight);
+
 // Where a buffer of `bufferLength` starts in `clientLength` so that it sits in the middle.
 int32_t CentringOffset(double clientLength, int32_t bufferLength);
 

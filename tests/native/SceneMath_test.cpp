@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "model/Numeric.h"
 
 namespace zarnek {
@@ -37,6 +39,21 @@ TEST(SceneMath, BufferIsWholeCellsAndCentred) {
     EXPECT_THROW(BufferLength(1024, 0), DivisionByZeroError);
     for (auto [remainder, offset] : {std::pair{5, 2}, {7, 4}, {3, 2}, {1, 0}, {0, 0}})
         EXPECT_EQ(CentringOffset(1000 + remainder, 1000), offset) << remainder;
+}
+
+TEST(SceneMath, GeometryOfBufferGridAndStrips) {
+    struct Case { double W, H; int32_t lw, lh; SceneGeometry g; };
+    for (auto c : {Case{1024, 768, 10, 12, {1020, 768, 102, 64, 500, 96}},
+                   Case{1024, 768, 16, 16, {1024, 768, 64, 48, 800, 128}},
+                   Case{152, 112, 4, 4, {152, 112, 38, 28, 200, 32}},
+                   Case{1035, 750, 16, 16, {1024, 736, 64, 46, 800, 128}}}) {
+        SceneGeometry g = SceneGeometryFor(c.W, c.H, c.lw, c.lh);
+        EXPECT_EQ(std::tie(g.BuffWid, g.BuffHei, g.ColumnCount, g.LineCount, g.StripWid, g.StripHei),
+                  std::tie(c.g.BuffWid, c.g.BuffHei, c.g.ColumnCount, c.g.LineCount, c.g.StripWid, c.g.StripHei))
+            << c.W << "x" << c.H << " " << c.lw << "x" << c.lh;
+    }
+    EXPECT_THROW(SceneGeometryFor(1024, 768, 0, 16), DivisionByZeroError);
+    EXPECT_THROW(SceneGeometryFor(1024, 768, 16, 1 << 29), OverflowError);
 }
 
 TEST(SceneMath, CharacterSetFromTheMask) {
