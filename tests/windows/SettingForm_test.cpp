@@ -221,3 +221,36 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
 
 }  // namespace
 }  // namespace zarnek::testing
+
+namespace zarnek::testing {
+namespace {
+
+// The screen's DPI as Wine reads it when a program starts, set for one test and then removed.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(DWORD dpi) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, sizeof dpi);
+    }
+    ~ScreenDpi() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels"); }
+};
+
+TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
+    ScreenDpi dpi(144);
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 720);
+    EXPECT_EQ(client.bottom, 644);
+    RECT speed = PlaceInClient(Named(dialog, "scrSpeed"));
+    EXPECT_EQ(speed.left, 264);
+    EXPECT_EQ(speed.top, 120);
+    EXPECT_EQ(speed.right - speed.left, 344);  // 3435 twips: 343.5, to the nearest pixel
+    EXPECT_EQ(PlaceInClient(Named(dialog, "labTitle")).right, 720);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace zarnek::testing
