@@ -130,44 +130,61 @@ void SettingForm::Create() {
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-
-    uiFont_ = MakeFont(JapaneseUiFace(), 9, dpi);
-    titleFont_ = MakeFont(L"Zarnek", 21.75, dpi);
-    versionFont_ = MakeFont(L"Zarnek", 9, dpi);
-    buttonFont_ = MakeFont(L"Zarnek", 9.75, dpi);
     black_.reset(CreateSolidBrush(RGB(0, 0, 0)));
 
     int id = kFirstControlId;
     for (const ControlSpec& c : DialogControls()) {
         Win32Control w = Win32For(c);
-        HWND control = CreateWindowExW(w.ExStyle, w.Class, Widen(c.Text).c_str(), w.Style,
-                                       TwipsToPixels(c.Left, dpi), TwipsToPixels(c.Top, dpi),
-                                       TwipsToPixels(c.Width, dpi), TwipsToPixels(c.Height, dpi), hwnd_,
+        HWND control = CreateWindowExW(w.ExStyle, w.Class, Widen(c.Text).c_str(), w.Style, 0, 0, 0, 0, hwnd_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance, nullptr);
-        HFONT font = c.Font == FontKind::Title     ? titleFont_.get()
-                     : c.Font == FontKind::Version ? versionFont_.get()
-                     : c.Font == FontKind::Button  ? buttonFont_.get()
-                                                   : uiFont_.get();
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (c.Kind == ControlKind::ScrollBar) {
             SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, c.Min, c.Max, 0, c.Min, 0};
             SetScrollInfo(control, SB_CTL, &si, FALSE);
         }
         controls_[c.Name] = control;
     }
+    Layout(dpi);
     // The version stands in front of the black title band.
     SetWindowPos(Control("labVersion"), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void SettingForm::Layout(int dpi) {
+    // The old fonts go only once no control uses them any more.
+    UniqueFont ui = MakeFont(JapaneseUiFace(), 9, dpi);
+    UniqueFont title = MakeFont(L"Zarnek", 21.75, dpi);
+    UniqueFont version = MakeFont(L"Zarnek", 9, dpi);
+    UniqueFont button = MakeFont(L"Zarnek", 9.75, dpi);
+    for (const ControlSpec& c : DialogControls()) {
+        HWND control = Control(c.Name);
+        SetWindowPos(control, nullptr, TwipsToPixels(c.Left, dpi), TwipsToPixels(c.Top, dpi),
+                     TwipsToPixels(c.Width, dpi), TwipsToPixels(c.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        HFONT font = c.Font == FontKind::Title     ? title.get()
+                     : c.Font == FontKind::Version ? version.get()
+                     : c.Font == FontKind::Button  ? button.get()
+                                                   : ui.get();
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    uiFont_ = std::move(ui);
+    titleFont_ = std::move(title);
+    versionFont_ = std::move(version);
+    buttonFont_ = std::move(button);
+    if (titleWidened_) WidenTitle();
+}
+
+void SettingForm::WidenTitle() {
+    RECT client, title;
+    GetClientRect(hwnd_, &client);
+    GetWindowRect(Control("labTitle"), &title);
+    SetWindowPos(Control("labTitle"), nullptr, 0, 0, client.right, title.bottom - title.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    titleWidened_ = true;
 }
 
 void SettingForm::OnLoad() {
     const SaverSettingsRecord& s = SaverSettings;
     ShowWindow(hwnd_, SW_SHOWNORMAL);
 
-    RECT client, title;
-    GetClientRect(hwnd_, &client);
-    GetWindowRect(Control("labTitle"), &title);
-    SetWindowPos(Control("labTitle"), nullptr, 0, 0, client.right, title.bottom - title.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    WidenTitle();
     SetWindowTextW(Control("labVersion"),
                    Widen(VersionCaption(kVersionMajor, kVersionMinor, kVersionRevision)).c_str());
 
@@ -283,6 +300,14 @@ LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(black_.get());
             }
             break;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a screen of another DPI: the same size in inches there.
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            Layout(HIWORD(wParam));
+            return 0;
         }
         case WM_CLOSE:
             OnClose();

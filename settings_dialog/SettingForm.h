@@ -27,6 +27,9 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     void Create();
+    // Places every control and sets its font for `dpi` dots per inch.
+    void Layout(int dpi);
+    void WidenTitle();
     void OnLoad();
     void OnClose();
     void OnScroll(HWND bar, int request);
@@ -41,6 +44,7 @@ private:
     UniqueBrush black_;
     UniqueIcon icon_;
     bool closed_ = false;
+    bool titleWidened_ = false;
 };
 
 }  // namespace zarnek
