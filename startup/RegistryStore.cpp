@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "startup/WideText.h"
@@ -86,10 +87,10 @@ void WriteOrder(HKEY key, const std::vector<std::wstring>& names) {
                    static_cast<DWORD>(all.size() * sizeof(wchar_t)));
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-    // Value names are case-insensitive in the registry.
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
+// Value names compare without regard to case in the registry.
+std::wstring NameKey(std::wstring name) {
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return name;
 }
 
 }  // namespace
@@ -149,17 +150,17 @@ SettingsStore::Entries RegistryStore::ListSection(std::string_view section) {
         present.emplace_back(std::wstring(name, nameLength), *TextOf(*v));
     }
 
+    std::unordered_map<std::wstring, size_t> byName;
+    for (size_t i = 0; i < present.size(); ++i) byName.emplace(NameKey(present[i].first), i);
     std::vector<bool> taken(present.size(), false);
     auto take = [&](size_t i) {
         taken[i] = true;
         entries.emplace_back(Narrow(present[i].first), present[i].second);
     };
-    for (const std::wstring& name : ReadOrder(k.get()))
-        for (size_t i = 0; i < present.size(); ++i)
-            if (!taken[i] && SameName(present[i].first, name)) {
-                take(i);
-                break;
-            }
+    for (const std::wstring& name : ReadOrder(k.get())) {
+        auto it = byName.find(NameKey(name));
+        if (it != byName.end() && !taken[it->second]) take(it->second);
+    }
     for (size_t i = 0; i < present.size(); ++i)
         if (!taken[i]) take(i);
     return entries;
