@@ -64,6 +64,9 @@ UniqueFont MakeFont(const wchar_t* face, double points, int dpi) {
     return UniqueFont(CreateFontIndirectW(&lf));
 }
 
+// The character-class button for bit value 2 to the power i of `Character`.
+std::string CharButtonName(int i) { return "cheChar(" + std::to_string(i) + ")"; }
+
 struct Win32Control {
     const wchar_t* Class;
     DWORD Style;
@@ -198,7 +201,7 @@ void SettingForm::OnLoad() {
     for (const BarSetting& bar : BarSettings(s))
         SetScrollPos(Control(bar.Bar), SB_CTL, BarPosition(bar.Value, FindControl(bar.Bar)), TRUE);
     SetWindowTextW(Control("texMessages"), Widen(MessagesText(MessageList)).c_str());
-    for (int i = 0; i < 4; ++i) tick(("cheChar(" + std::to_string(i) + ")").c_str(), (s.Character & (1 << i)) != 0);
+    for (int i = 0; i < 4; ++i) tick(CharButtonName(i).c_str(), (s.Character & (1 << i)) != 0);
     tick("cheDestroy", s.Destroy);
     if (IsWin95) EnableWindow(Control("cheAlphaBlend"), FALSE);
 }
@@ -232,7 +235,7 @@ void SettingForm::OnClose() {
     v.RowLengthError = BarValue("scrRowLengthError");
     v.Character = 0;
     for (int i = 0; i < 4; ++i)
-        if (Ticked(("cheChar(" + std::to_string(i) + ")").c_str())) v.Character |= 1 << i;
+        if (Ticked(CharButtonName(i).c_str())) v.Character |= 1 << i;
     SaveSettings(store_, v);
 
     HWND box = Control("texMessages");
