@@ -3,7 +3,7 @@
 # started once and stopped once, leaving no process behind.
 #
 #   wine-session.sh STATE_DIR start
-#   wine-session.sh STATE_DIR run PROGRAM.exe [ARGS...]
+#   wine-session.sh STATE_DIR run TEST_DRIVER.exe [GTEST_ARGS...]
 #   wine-session.sh STATE_DIR stop
 set -uo pipefail
 
@@ -31,11 +31,16 @@ case "$action" in
     Xvfb "$display" -screen 0 "${ZARNEK_SCREEN:-1024x768x24}" -nolisten tcp >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    [ -e "/tmp/.X11-unix/X${display#:}" ] || { cat "$state/xvfb.log" >&2; echo "Xvfb did not start on $display" >&2; exit 1; }
     echo "DISPLAY=$display" >"$state/env"
     load
-    "$wine" wineboot -i >"$state/wineboot.log" 2>&1
-    # Keep the server up between tests, so each start is quick.
-    "$wine" cmd /c exit >/dev/null 2>&1
+    # A persistent server: left to itself it ends a few seconds after the last program, and a test
+    # started while it winds down can fail to start at all.
+    mkdir -p "$WINEPREFIX"
+    /usr/lib/wine/wineserver -p </dev/null >"$state/wineserver.log" 2>&1
+    "$wine" wineboot -i >"$state/wineboot.log" 2>&1 \
+      || { cat "$state/wineboot.log" >&2; echo "wineboot failed" >&2; exit 1; }
+    "$wine" cmd /c exit >/dev/null 2>&1 || { echo "Wine cannot run a program" >&2; exit 1; }
     echo "Wine session on $DISPLAY, prefix $WINEPREFIX"
     ;;
   run)
@@ -43,7 +48,18 @@ case "$action" in
     exe=$1
     shift
     export ZARNEK_SCR="Z:$(dirname "$(readlink -f "$exe")" | tr / '\\')\\ZarnekStyle.scr"
-    "$wine" "$exe" "$@"
+    log="$state/run.log"
+    for attempt in 1 2; do
+      started=$(date +%s%N)
+      "$wine" "$exe" "$@" 2>&1 | tee "$log"
+      rc=${PIPESTATUS[0]}
+      [ "$rc" -eq 0 ] && exit 0
+      echo "wine exited with status $rc after $((($(date +%s%N) - started) / 1000000)) ms" >&2
+      # A driver that printed its banner ran its tests; only a launch that never got that far is retried.
+      grep -q '^\[==========\]' "$log" && exit "$rc"
+      [ "$attempt" -eq 1 ] && echo "the test driver did not start; starting it once more" >&2
+    done
+    exit "$rc"
     ;;
   stop)
     if [ -f "$state/env" ]; then
