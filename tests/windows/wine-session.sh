@@ -22,25 +22,34 @@ load() {
   export DISPLAY
 }
 
+# Leaves nothing running behind a start that failed half way.
+fail() {
+  [ -f "${2:-}" ] && cat "$2" >&2
+  echo "$1" >&2
+  "$0" "$state" stop >/dev/null 2>&1
+  exit 1
+}
+
 case "$action" in
   start)
     "$0" "$state" stop >/dev/null 2>&1
+    display=
     for n in $(seq 90 140); do
       [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
     done
+    [ -n "$display" ] || fail "no free X display number between :90 and :140"
     Xvfb "$display" -screen 0 "${ZARNEK_SCREEN:-1024x768x24}" -nolisten tcp >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/xvfb.pid"
     for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    [ -e "/tmp/.X11-unix/X${display#:}" ] || { cat "$state/xvfb.log" >&2; echo "Xvfb did not start on $display" >&2; exit 1; }
+    [ -e "/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start on $display" "$state/xvfb.log"
     echo "DISPLAY=$display" >"$state/env"
     load
     # A persistent server: left to itself it ends a few seconds after the last program, and a test
     # started while it winds down can fail to start at all.
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wineserver -p </dev/null >"$state/wineserver.log" 2>&1
-    "$wine" wineboot -i >"$state/wineboot.log" 2>&1 \
-      || { cat "$state/wineboot.log" >&2; echo "wineboot failed" >&2; exit 1; }
-    "$wine" cmd /c exit >/dev/null 2>&1 || { echo "Wine cannot run a program" >&2; exit 1; }
+    "$wine" wineboot -i >"$state/wineboot.log" 2>&1 || fail "wineboot failed" "$state/wineboot.log"
+    "$wine" cmd /c exit >/dev/null 2>&1 || fail "Wine cannot run a program"
     echo "Wine session on $DISPLAY, prefix $WINEPREFIX"
     ;;
   run)
