@@ -26,17 +26,8 @@ struct BarRow {
     const char *CaptionName, *Caption, *BarName;
     int32_t Min, Max, Small, Large, Tab;
     const char *LowName, *Low, *HighName, *High;
+    int32_t CaptionWidth = 1515, LowLeft = 1800, LowWidth = 855;
 };
-
-// Caption and low-end labels that are laid out a little wider than the others.
-bool WideCaption(const char* name) {
-    std::string n = name;
-    return n == "Label30" || n == "Label33" || n == "Label38";
-}
-bool NarrowLowEnd(const char* name) {
-    std::string n = name;
-    return n == "Label31" || n == "Label35" || n == "Label37";
-}
 
 std::vector<ControlSpec> Build() {
     std::vector<ControlSpec> c;
@@ -63,14 +54,13 @@ std::vector<ControlSpec> Build() {
         {3360, "Label15", "列の密度", "scrFillRate", 0, 100, 1, 10, 15, "Label22", "ちょっと", "Label14", "いっぱい"},
         {3720, "Label24", "メッセージの出現率", "scrMessageRate", 0, 1000, 1, 100, 16, "Label23", "ぜんぜん", "Label25", "かなり"},
         {4080, "Label27", "文字の寿命の長さ", "scrLifeLength", 5, 100, 1, 10, 17, "Label28", "みじかい", "Label29", "ながい"},
-        {4440, "Label30", "文字寿命のばらつき", "scrLifeLengthError", 0, 50, 1, 10, 18, "Label31", "ぜんぜん", "Label32", "かなり"},
-        {4800, "Label33", "列の最大の長さ", "scrRowLength", 0, 2000, 1, 10, 19, "Label35", "みじかい", "Label34", "ながい"},
-        {5160, "Label38", "列の長さのばらつき", "scrRowLengthError", 0, 100, 1, 10, 20, "Label37", "ぜんぜん", "Label36", "かなり"},
+        {4440, "Label30", "文字寿命のばらつき", "scrLifeLengthError", 0, 50, 1, 10, 18, "Label31", "ぜんぜん", "Label32", "かなり", 1635, 1860, 795},
+        {4800, "Label33", "列の最大の長さ", "scrRowLength", 0, 2000, 1, 10, 19, "Label35", "みじかい", "Label34", "ながい", 1635, 1860, 795},
+        {5160, "Label38", "列の長さのばらつき", "scrRowLengthError", 0, 100, 1, 10, 20, "Label37", "ぜんぜん", "Label36", "かなり", 1635, 1860, 795},
     };
     for (const BarRow& r : rows) {
-        c.push_back(Label(r.CaptionName, r.Caption, 240, r.Top, WideCaption(r.CaptionName) ? 1635 : 1515));
-        c.push_back(NarrowLowEnd(r.LowName) ? Label(r.LowName, r.Low, 1860, r.Top, 795, Align::Right)
-                                      : Label(r.LowName, r.Low, 1800, r.Top, 855, Align::Right));
+        c.push_back(Label(r.CaptionName, r.Caption, 240, r.Top, r.CaptionWidth));
+        c.push_back(Label(r.LowName, r.Low, r.LowLeft, r.Top, r.LowWidth, Align::Right));
         c.push_back({r.BarName, K::ScrollBar, "", 2640, r.Top, 3435, 255, r.Tab, Align::Left, FontKind::Default,
                      r.Min, r.Max, r.Small, r.Large});
         c.push_back(Label(r.HighName, r.High, 6120, r.Top, 795));

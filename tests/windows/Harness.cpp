@@ -67,13 +67,13 @@ std::vector<HWND> SaverProcess::VisibleWindows() const {
 }
 
 HWND SaverProcess::WaitForWindow(const std::function<bool(HWND)>& match, DWORD ms) {
-    DWORD start = GetTickCount();
-    do {
-        for (HWND w : TopLevelWindows())
-            if (match(w)) return w;
-        PumpFor(20);
-    } while (GetTickCount() - start < ms);
-    return nullptr;
+    return WaitFor(
+        [&]() -> HWND {
+            for (HWND w : TopLevelWindows())
+                if (match(w)) return w;
+            return nullptr;
+        },
+        ms);
 }
 
 HWND SaverProcess::WaitForMessageBox(DWORD ms) {
@@ -128,29 +128,31 @@ bool MessageBoxHasIcon(HWND box) {
 
 void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
+namespace {
+std::wstring SectionPath(const std::wstring& section) { return std::wstring(kApplicationKey) + L"\\" + section; }
+}  // namespace
+
 void ClearStore() { RegDeleteTreeW(HKEY_CURRENT_USER, kApplicationKey); }
 
 void WriteSetting(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
-    std::wstring path = std::wstring(kApplicationKey) + L"\\" + section;
-    RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), key.c_str(), REG_SZ, value.c_str(),
+    RegSetKeyValueW(HKEY_CURRENT_USER, SectionPath(section).c_str(), key.c_str(), REG_SZ, value.c_str(),
                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 std::optional<std::wstring> ReadSetting(const std::wstring& section, const std::wstring& key) {
-    std::wstring path = std::wstring(kApplicationKey) + L"\\" + section;
     wchar_t value[4096];
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), key.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, SectionPath(section).c_str(), key.c_str(), RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(value);
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::wstring& section) {
     std::vector<std::pair<std::wstring, std::wstring>> values;
-    std::wstring path = std::wstring(kApplicationKey) + L"\\" + section;
     HKEY raw;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return values;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(section).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+        return values;
     UniqueKey key(raw);
     for (DWORD i = 0;; ++i) {
         wchar_t name[512];
@@ -218,6 +220,15 @@ void Click() {
     in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, in, sizeof in[0]);
+}
+
+HWND WaitFor(const std::function<HWND()>& find, DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        if (HWND found = find()) return found;
+        PumpFor(20);
+    } while (GetTickCount() - start < ms);
+    return nullptr;
 }
 
 void PumpFor(DWORD ms) {

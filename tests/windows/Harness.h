@@ -84,5 +84,7 @@ void Click();
 
 // Pumps this thread's messages for `ms` milliseconds.
 void PumpFor(DWORD ms);
+// Asks `find` again and again, pumping in between, until it names a window or `ms` have passed.
+HWND WaitFor(const std::function<HWND()>& find, DWORD ms = 10000);
 
 }  // namespace zarnek::testing

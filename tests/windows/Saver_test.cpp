@@ -15,17 +15,22 @@ namespace {
 
 using Cell = std::vector<uint32_t>;
 
+// The 16 x 16 pixels with their top-left corner at (left, top).
+Cell CellAt(const Screenshot& s, int left, int top) {
+    Cell c;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) c.push_back(s.At(left + x, top + y));
+    return c;
+}
+
 // Every non-blank 16 x 16 cell of an atlas, with its glyph code.
 std::map<Cell, int> AtlasCells(int resource) {
     PictureBox atlas(DecodeImageResource(resource, "atlas"));
     Screenshot s = CaptureDC(atlas.DC(), 800, 128);
     std::map<Cell, int> cells;
     for (int code = 33; code <= 222; ++code) {
-        Cell c;
         int cell = code + 1;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) c.push_back(s.At(cell % 50 * 16 + x, cell / 50 * 16 + y));
-        cells.emplace(std::move(c), code);
+        cells.emplace(CellAt(s, cell % 50 * 16, cell / 50 * 16), code);
     }
     return cells;
 }
@@ -39,10 +44,7 @@ std::vector<Found> MatchingCells(const Screenshot& screen, const std::map<Cell, 
     std::vector<Found> found;
     for (int line = 0; line < screen.Height / 16; ++line)
         for (int column = 0; column < screen.Width / 16; ++column) {
-            Cell c;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x) c.push_back(screen.At(column * 16 + x, line * 16 + y));
-            auto it = atlas.find(c);
+            auto it = atlas.find(CellAt(screen, column * 16, line * 16));
             if (it != atlas.end()) found.push_back({column, line, it->second});
         }
     return found;
@@ -188,13 +190,8 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
 class PreviewHost {
 public:
     std::wstring Argument() const { return L"/p " + std::to_wstring(reinterpret_cast<uintptr_t>(window)); }
-    HWND WaitForPreview(DWORD ms = 10000) const {
-        DWORD start = GetTickCount();
-        do {
-            if (HWND child = FindWindowExW(window, nullptr, SSForm::kClassName, L"ZarnekStyleSSPreview")) return child;
-            PumpFor(20);
-        } while (GetTickCount() - start < ms);
-        return nullptr;
+    HWND WaitForPreview() const {
+        return WaitFor([&] { return FindWindowExW(window, nullptr, SSForm::kClassName, L"ZarnekStyleSSPreview"); });
     }
     TestWindow host{L"PreviewHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {100, 100, 300, 250},
                     WS_EX_TOPMOST};
