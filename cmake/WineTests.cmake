@@ -21,9 +21,21 @@ add_test(NAME wine.stop COMMAND ${session} ${state} stop)
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 
-# One CTest entry per suite of the driver; they share the session, so they run one at a time.
-foreach(suite RegistryStore Startup SurfaceTest AtlasTest FullScreen Preview SettingForm)
+# One CTest entry per suite of the driver, found in its sources so that a new suite runs without
+# being listed anywhere; they share the session, so they run one at a time.
+file(GLOB windows_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
+set(suites "")
+foreach(source ${windows_test_sources})
+  file(STRINGS ${source} lines REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+,")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
+    list(APPEND suites ${suite})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES suites)
+foreach(suite ${suites})
   add_test(NAME wine.${suite}
-    COMMAND ${session} ${state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe --gtest_filter=${suite}.*:${suite}/*)
+    COMMAND ${session} ${state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe
+      --gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*)
   set_tests_properties(wine.${suite} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine_session TIMEOUT 600)
 endforeach()

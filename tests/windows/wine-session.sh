@@ -33,15 +33,15 @@ fail() {
 case "$action" in
   start)
     "$0" "$state" stop >/dev/null 2>&1
-    display=
-    for n in $(seq 90 140); do
-      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-    done
-    [ -n "$display" ] || fail "no free X display number between :90 and :140"
-    Xvfb "$display" -screen 0 "${ZARNEK_SCREEN:-1024x768x24}" -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    # Xvfb picks a free display number itself and writes it to fd 3 once it accepts clients, so
+    # two sessions on one machine never race for the same number.
+    rm -f "$state/display"
+    Xvfb -displayfd 3 -screen 0 "${ZARNEK_SCREEN:-1024x768x24}" -nolisten tcp \
+      3>"$state/display" >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/xvfb.pid"
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    [ -e "/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start on $display" "$state/xvfb.log"
+    for _ in $(seq 100); do [ -s "$state/display" ] && break; sleep 0.1; done
+    [ -s "$state/display" ] || fail "Xvfb did not start" "$state/xvfb.log"
+    display=":$(tr -d '[:space:]' <"$state/display")"
     echo "DISPLAY=$display" >"$state/env"
     load
     # A persistent server: left to itself it ends a few seconds after the last program, and a test
