@@ -12,7 +12,6 @@
 //   Key=text                            a value of the section "Settings"
 //   [Messages]                          the following lines are the section "Messages"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -22,9 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/LetterCollecter.h"
 #include "model/Numeric.h"
-#include "model/Row.h"
+#include "saver/Scene.h"
 #include "saver/SceneMath.h"
 #include "startup/Settings.h"
 
@@ -33,9 +31,9 @@ using namespace zarnek;
 namespace {
 
 // The work of one input is capped, so that a million inputs run in reasonable time: frames stop
-// once the streams stepped and cells walked add up to kWorkBudget, and of more streams than
-// kStreamsBuilt (up to 4,194,304 are allowed) only the first are built and run, each being the
-// same code on the same grid.
+// once the streams stepped and cells walked add up to kWorkBudget, and a scene of more streams
+// than kStreamsBuilt (up to 4,194,304 are allowed) is counted, with the count's errors, but not
+// built: its set-up alone would take seconds, and every stream is the same code on the same grid.
 constexpr int64_t kWorkBudget = 5'000;
 constexpr int32_t kStreamsBuilt = 16'384;
 
@@ -100,45 +98,32 @@ Header ReadHeader(const std::string& line) {
     return h;
 }
 
-// The portable half of the saver window's set-up and frame loop, in the same order.
-void RunScene(const Header& h, SaverSettingsRecord s, const MessageListType& messages) {
-    if (h.preview) s.LetterWidth = s.LetterHeight = 4;
-    if (s.Character == 15) s.Character = 0;
+// The saver window's run without the window: its scene, then its frames, each paced as the
+// frame loop paces them.
+void RunScene(const Header& h, const SaverSettingsRecord& stored, const MessageListType& messages) {
+    const RunKind kind{h.preview != 0, false};
+    const SaverSettingsRecord run = RunSettings(stored, kind);
+    const double W = static_cast<double>(h.W), H = static_cast<double>(h.H);
+    if (MaxRowIndexFor(W, H, run.LetterWidth, run.LetterHeight, run.Volume, run.Destroy, run.FromUpperSide) >=
+        kStreamsBuilt)
+        return;
 
     SeededUniformSource rnd(static_cast<uint32_t>(h.seed));
     FrameClock clock;
-    ModelEnv env{s, rnd, clock};
-    auto collecter = std::make_shared<LetterCollecter>(env);
-    if (s.Character != 0) collecter->Characters(MakeCharacters(s.Character));
+    auto nullSurfaces = [](const SceneGeometry&, const SaverSettingsRecord&) {
+        return SceneSurfaces{std::make_shared<NullSurface>(), std::make_shared<NullSurface>(),
+                             std::make_shared<NullSurface>()};
+    };
+    Scene scene(stored, kind, messages, W, H, nullSurfaces, rnd, clock);
+    CentringOffset(W, scene.Geometry().BuffWid);
+    CentringOffset(H, scene.Geometry().BuffHei);
 
-    const double W = static_cast<double>(h.W), H = static_cast<double>(h.H);
-    const int32_t maxRowIndex = MaxRowIndexFor(W, H, s.LetterWidth, s.LetterHeight, s.Volume, s.Destroy,
-                                               s.FromUpperSide);
-    const SceneGeometry g = SceneGeometryFor(W, H, s.LetterWidth, s.LetterHeight);
-    std::vector<Row> rows;
-    const int32_t built = std::min(maxRowIndex, kStreamsBuilt - 1);
-    rows.reserve(static_cast<size_t>(built) + 1);
-    collecter->BackBuffer = std::make_shared<NullSurface>();
-    collecter->HilightLetter = std::make_shared<NullSurface>();
-    collecter->NormalLetter = std::make_shared<NullSurface>();
-    const size_t count = messages.size() - 1;
-    for (int32_t i = 0; i <= built; ++i) {
-        Row& row = rows.emplace_back(env);
-        row.SetScreenSettting(g.BuffWid, g.BuffHei, g.ColumnCount, g.LineCount);
-        row.Letters = collecter;
-        if (count > 0) row.RowString = messages[static_cast<size_t>(i) % count + 1];
-        row.Reset();
-    }
-
-    CentringOffset(W, g.BuffWid);
-    CentringOffset(H, g.BuffHei);
     int64_t work = 0;
     for (int64_t frame = 0; frame < h.frames && work < kWorkBudget; ++frame) {
-        for (Row& row : rows) row.AddLetter();
-        collecter->DrawAllLetters();
-        work += static_cast<int64_t>(rows.size() + collecter->LiveLetters().size());
+        scene.Frame();
+        work += static_cast<int64_t>(scene.Rows().size() + scene.Collecter().LiveLetters().size());
         const uint32_t elapsed = static_cast<uint32_t>(h.workMs);
-        const int32_t wait = FrameWait(s.Speed, elapsed);
+        const int32_t wait = FrameWait(scene.Settings().Speed, elapsed);
         clock.now += elapsed + static_cast<uint32_t>(wait > 0 ? wait : 0);
     }
 }
