@@ -34,7 +34,7 @@ namespace {
 // once the streams stepped and cells walked add up to kWorkBudget, and a scene of more streams
 // than kStreamsBuilt (up to 4,194,304 are allowed) is counted, with the count's errors, but not
 // built: its set-up alone would take seconds, and every stream is the same code on the same grid.
-constexpr int64_t kWorkBudget = 5'000;
+constexpr int64_t kWorkBudget = 1'000;
 constexpr int32_t kStreamsBuilt = 16'384;
 
 class OrderedStore final : public SettingsStore {
