@@ -202,15 +202,15 @@ int SSForm::InitSS() {
         const SceneGeometry g = SceneGeometryFor(W, H, s.LetterWidth, s.LetterHeight);
         RowArray.reserve(static_cast<size_t>(MaxRowIndex) + 1);
 
-        BackBuffer = std::make_shared<clsDC>();
+        BackBuffer = std::make_shared<clsDC>(Composer);
         BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
         BackBuffer->Clear(0);
         BackBuffer->EnableAlphaBlending = s.Alpha && !IsWin95;
         if (IsWin95) s.Alpha = false;
 
-        HilightLetter = std::make_shared<clsDC>();
+        HilightLetter = std::make_shared<clsDC>(Composer);
         HilightLetter->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-        NormalLetter = std::make_shared<clsDC>();
+        NormalLetter = std::make_shared<clsDC>(Composer);
         NormalLetter->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
         for (auto [strip, picture] : {std::pair{HilightLetter.get(), &PicHilightString},
                                       std::pair{NormalLetter.get(), &PicNormalString}})

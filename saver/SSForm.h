@@ -70,6 +70,8 @@ private:
     bool IsPreview = false;
     int32_t MouseMoveCount = 0;
     int32_t MaxRowIndex = 0;
+    // The three surfaces draw glyphs among themselves on their pixels.
+    std::shared_ptr<SurfaceComposer> Composer = std::make_shared<SurfaceComposer>();
     std::shared_ptr<clsDC> BackBuffer;
     std::shared_ptr<clsDC> HilightLetter;
     std::shared_ptr<clsDC> NormalLetter;
