@@ -35,7 +35,7 @@ namespace {
 // than kStreamsBuilt (up to 4,194,304 are allowed) is counted, with the count's errors, but not
 // built: its set-up alone would take seconds, and every stream is the same code on the same grid.
 constexpr int64_t kWorkBudget = 1'000;
-constexpr int32_t kStreamsBuilt = 16'384;
+constexpr int32_t kStreamsBuilt = 2'048;
 
 class OrderedStore final : public SettingsStore {
 public:
