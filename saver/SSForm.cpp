@@ -163,8 +163,7 @@ void SSForm::Pump() {
 int SSForm::InitFull() {
     UpdateWindow(hwnd_);
     Pump();
-    SetWindowPos(hwnd_, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CoverVirtualScreen();
     UpdateWindow(hwnd_);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetWindowTextW(hwnd_, kFullScreenTitle);
@@ -177,6 +176,13 @@ int SSForm::InitFull() {
     SetForeground(hwnd_);
     Pump();
     return InitSS();
+}
+
+// Every monitor, not just the primary: the virtual screen may begin left of or above it.
+void SSForm::CoverVirtualScreen() {
+    SetWindowPos(hwnd_, nullptr, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                 GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int SSForm::InitPreview() {

@@ -52,6 +52,7 @@ private:
     void OnClose();
     void Release();
 
+    void CoverVirtualScreen();
     int InitSS();
     void DrawLoop();
     void WaitTicks(int32_t ms);
