@@ -48,3 +48,8 @@ target_link_libraries(apply_heads PRIVATE user32)
 add_executable(saver_timing tools/saver_timing.cpp)
 target_link_options(saver_timing PRIVATE -municode)
 target_link_libraries(saver_timing PRIVATE gdi32 user32)
+
+# Samples a running saver's memory and object counts over a long run (tools/soak.sh).
+add_executable(soak_probe tools/soak_probe.cpp)
+target_link_options(soak_probe PRIVATE -municode)
+target_link_libraries(soak_probe PRIVATE user32 psapi)

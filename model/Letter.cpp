@@ -1,5 +1,6 @@
 #include "model/Letter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/Numeric.h"
@@ -68,6 +69,13 @@ void Letter::WriteLetter() {
         RedrawPending = true;
     }
 
+    // The life is checked only in a frame without a draw, and a cell that flickers at least
+    // once per frame never has one: past the grace it ends here instead, drawing nothing.
+    if (RedrawPending && FrameCount - LifeGrace > std::max(Life, 0)) {
+        EndLife();
+        return;
+    }
+
     if (HilightPhase) {
         uint8_t opacity = 255;
         if (SpaceMode) {
@@ -107,18 +115,20 @@ void Letter::WriteLetter() {
         return;
     }
 
-    if (FrameCount > Life && !Finished) {
-        if ((!SpaceMode || Attention) && s.CommitSuicide) {
-            LetterToWriteAscii = 32;
-            NoChange = true;
-            SpaceMode = true;
-            RedrawPending = false;
-            HilightPhase = true;
-            FrameCount = 0;
-            FadeStep = 0;
-        } else {
-            Finished = true;
-        }
+    if (FrameCount > Life && !Finished) EndLife();
+}
+
+void Letter::EndLife() {
+    if ((!SpaceMode || Attention) && env_->Settings.CommitSuicide) {
+        LetterToWriteAscii = 32;
+        NoChange = true;
+        SpaceMode = true;
+        RedrawPending = false;
+        HilightPhase = true;
+        FrameCount = 0;
+        FadeStep = 0;
+    } else {
+        Finished = true;
     }
 }
 

@@ -12,6 +12,9 @@ namespace zarnek {
 
 class Letter {
 public:
+    // Frames past its life after which a cell that has had no frame without a draw ends anyway.
+    static constexpr int32_t LifeGrace = 16;
+
     explicit Letter(const ModelEnv& env);
 
     std::shared_ptr<DrawSurface> BackBuffer;
@@ -47,6 +50,8 @@ private:
     int32_t PickCharacter();
     void DrawFrom(const std::shared_ptr<DrawSurface>& strip, uint8_t opacity);
     int32_t NewChangeInterval();
+    // Finished, or with CommitSuicide on a glyph cell turns into a fading blank.
+    void EndLife();
 
     const ModelEnv* env_;
     int32_t ChangeInterval;

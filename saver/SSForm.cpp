@@ -36,8 +36,7 @@ void SSForm::RegisterWindowClass() {
 
 SSForm::SSForm()
     : PicNormalString(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture")),
-      PicHilightString(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture")),
-      env_{SaverSettings, ProcessRandom, clock_} {
+      PicHilightString(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture")) {
     RegisterWindowClass();
     // Not in the task bar, no border; shown and placed by the start methods.
     hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
@@ -45,7 +44,6 @@ SSForm::SSForm()
     DummyText = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 100, 20, hwnd_,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowSubclass(DummyText, &SSForm::DummyTextProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    Collecter = std::make_shared<LetterCollecter>(env_);
     OnLoad();
 }
 
@@ -62,8 +60,6 @@ void SSForm::OnLoad() {
     RECT r;
     GetWindowRect(DummyText, &r);
     SetWindowPos(DummyText, nullptr, -(r.right - r.left), -(r.bottom - r.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    if (SaverSettings.Character == 15) SaverSettings.Character = 0;  // every class: the built-in mix
-    if (SaverSettings.Character != 0) Collecter->Characters(MakeCharacters(SaverSettings.Character));
 }
 
 LRESULT CALLBACK SSForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -140,10 +136,7 @@ void SSForm::OnClose() {
 void SSForm::Release() {
     if (released_) return;
     released_ = true;
-    RowArray.clear();
-    Collecter.reset();
-    NormalLetter.reset();
-    HilightLetter.reset();
+    scene_.reset();
     BackBuffer.reset();
 }
 
@@ -188,55 +181,37 @@ void SSForm::CoverVirtualScreen() {
 int SSForm::InitPreview() {
     SetWindowTextW(hwnd_, kPreviewTitle);
     IsPreview = true;
-    // The small preview always shows 4 x 4 glyphs; the store keeps the user's size.
-    SaverSettings.LetterWidth = 4;
-    SaverSettings.LetterHeight = 4;
     UpdateWindow(hwnd_);
     Pump();
     return InitSS();
 }
 
+SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run) {
+    BackBuffer = std::make_shared<clsDC>();
+    BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
+    BackBuffer->Clear(0);
+    BackBuffer->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
+
+    auto hilight = std::make_shared<clsDC>();
+    hilight->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
+    auto normal = std::make_shared<clsDC>();
+    normal->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
+    for (auto [strip, picture] : {std::pair{hilight.get(), &PicHilightString}, std::pair{normal.get(), &PicNormalString}})
+        strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
+                             picture->Height(), SRCCOPY, 255);
+    return {BackBuffer, hilight, normal};
+}
+
 int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
     try {
-        SaverSettingsRecord& s = SaverSettings;
         RECT client{};
         GetClientRect(hwnd_, &client);
-        double W = client.right - client.left, H = client.bottom - client.top;
-
-        MaxRowIndex = MaxRowIndexFor(W, H, s.LetterWidth, s.LetterHeight, s.Volume, s.Destroy, s.FromUpperSide);
-        const SceneGeometry g = SceneGeometryFor(W, H, s.LetterWidth, s.LetterHeight);
-        RowArray.reserve(static_cast<size_t>(MaxRowIndex) + 1);
-
-        BackBuffer = std::make_shared<clsDC>();
-        BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
-        BackBuffer->Clear(0);
-        BackBuffer->EnableAlphaBlending = s.Alpha && !IsWin95;
-        if (IsWin95) s.Alpha = false;
-
-        HilightLetter = std::make_shared<clsDC>();
-        HilightLetter->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-        NormalLetter = std::make_shared<clsDC>();
-        NormalLetter->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-        for (auto [strip, picture] : {std::pair{HilightLetter.get(), &PicHilightString},
-                                      std::pair{NormalLetter.get(), &PicNormalString}})
-            strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
-                                 picture->Height(), SRCCOPY, 255);
-
-        Collecter->BackBuffer = BackBuffer;
-        Collecter->HilightLetter = HilightLetter;
-        Collecter->NormalLetter = NormalLetter;
-        ColumnCount = g.ColumnCount;
-        LineCount = g.LineCount;
-
-        const size_t messages = MessageList.size() - 1;
-        for (int32_t i = 0; i <= MaxRowIndex; ++i) {
-            Row& row = RowArray.emplace_back(env_);
-            row.SetScreenSettting(BackBuffer->BuffWid(), BackBuffer->BuffHei(), ColumnCount, LineCount);
-            row.Letters = Collecter;
-            if (messages > 0) row.RowString = MessageList[static_cast<size_t>(i) % messages + 1];
-            row.Reset();
-        }
+        scene_ = std::make_unique<Scene>(
+            SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, client.right - client.left,
+            client.bottom - client.top,
+            [this](const SceneGeometry& g, const SaverSettingsRecord& run) { return MakeSurfaces(g, run); },
+            ProcessRandom, clock_);
 
         if (!IsPreview) ShowCursor(FALSE);
         DrawLoop();
@@ -259,8 +234,7 @@ void SSForm::DrawLoop() {
     const int32_t top = CentringOffset(client.bottom - client.top, BackBuffer->BuffHei());
     while (!StopRequested) {
         const uint32_t t0 = GetTickCount();
-        for (Row& row : RowArray) row.AddLetter();
-        Collecter->DrawAllLetters();
+        scene_->Frame();
         {
             WindowDC front(hwnd_);
             BackBuffer->Flip(front.get(), left, top);
@@ -268,7 +242,7 @@ void SSForm::DrawLoop() {
         Pump();
         // A close in the pump has released every object of the run: touch none of them again.
         if (StopRequested) break;
-        WaitTicks(FrameWait(SaverSettings.Speed, TickDiff(GetTickCount(), t0)));
+        WaitTicks(FrameWait(scene_->Settings().Speed, TickDiff(GetTickCount(), t0)));
     }
 }
 

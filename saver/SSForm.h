@@ -1,16 +1,13 @@
 #pragma once
 // The window that shows the rain, over the whole screen or inside the preview: its start, its
-// input rules, the scene it builds and the frame loop that runs it.
+// input rules, the pacing of the scene's frames and their copy to the screen.
 
 #include <windows.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "model/LetterCollecter.h"
-#include "model/ModelEnv.h"
-#include "model/Row.h"
+#include "model/TickClock.h"
+#include "saver/Scene.h"
 #include "surface/clsDC.h"
 
 namespace zarnek {
@@ -21,7 +18,7 @@ public:
     static constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
     static constexpr wchar_t kPreviewTitle[] = L"ZarnekStyleSSPreview";
 
-    // Loads the window hidden, with its pictures and character set. Raises ImageError when a
+    // Loads the window hidden, with its pictures. Raises ImageError when a
     // glyph picture cannot be decoded.
     SSForm();
     ~SSForm();
@@ -46,6 +43,7 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     void OnLoad();
+    SceneSurfaces MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run);
     void OnInput();
     void OnMouseMove(double x, double y);
     void OnFocus();
@@ -65,21 +63,15 @@ private:
     HWND DummyText = nullptr;
 
     TickCount clock_;
-    ModelEnv env_;
 
     bool StopRequested = false;
     bool IsPreview = false;
     int32_t MouseMoveCount = 0;
-    int32_t MaxRowIndex = 0;
+    std::unique_ptr<Scene> scene_;
+    // The scene's back buffer, kept as what the frame is copied from.
     std::shared_ptr<clsDC> BackBuffer;
-    std::shared_ptr<clsDC> HilightLetter;
-    std::shared_ptr<clsDC> NormalLetter;
-    std::shared_ptr<LetterCollecter> Collecter;
-    std::vector<Row> RowArray;
     int32_t LastMouseX = 0;
     int32_t LastMouseY = 0;
-    int32_t ColumnCount = 0;
-    int32_t LineCount = 0;
 
     bool closing_ = false;
     bool released_ = false;

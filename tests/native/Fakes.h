@@ -58,6 +58,7 @@ struct DrawCall {
     int32_t XD, YD, WidD, HeiD, xSrc, ySrc, WidSrc, HeiSrc;
     uint32_t rop;
     int alpha;
+    bool operator==(const DrawCall&) const = default;
 };
 
 class RecordingSurface : public DrawSurface {

@@ -117,6 +117,29 @@ TEST_F(LetterTest, LifeRunsOutOnlyInACallThatDrawsNothing) {
     }
 }
 
+TEST_F(LetterTest, CellFlickeringInEveryCallEndsAfterTheGrace) {
+    // A negative stored life counts as 0; CommitSuicide turns the cell into its fading blank.
+    struct Case { int32_t life; bool suicide; int lastDraw; };
+    for (auto c : {Case{5, false, 21}, Case{-40, false, 16}, Case{5, true, 21}}) {
+        settings.ChangeSpeed = -500;  // due at every call
+        settings.CommitSuicide = c.suicide;
+        Letter cell = Make(false, c.life, false, false, 0.0f);
+        for (int call = 1; call <= c.lastDraw; ++call) {
+            rnd.Push({0.5f, 0.0f, 0.0f, 0.0f, 0.0f});  // chance, code, next interval
+            cell.WriteLetter();
+            ASSERT_EQ(TakeDraws().size(), 1u) << c.life << ": call " << call;
+        }
+        rnd.Push({0.5f, 0.0f, 0.0f, 0.0f, 0.0f});  // the flicker of the last call still draws
+        EXPECT_TRUE(Run(cell, 1).empty());
+        EXPECT_EQ(rnd.Left(), 0u);
+        EXPECT_EQ(cell.Finished, !c.suicide);
+        if (c.suicide) {
+            EXPECT_EQ(Run(cell, 4), (Draws{{H, 64}, {H, 64}, {H, 64}, {H, 255}}));
+            EXPECT_TRUE(cell.Finished);
+        }
+    }
+}
+
 TEST_F(LetterTest, FlickerFiresAcrossTheTickCounterWrap) {
     clock.now = 0xFFFFFF00u;  // 256 ms before the wrap
     Letter cell = Make(false, 1000);  // interval 750

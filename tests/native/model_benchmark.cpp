@@ -1,31 +1,53 @@
-// Frames of the rain with a surface that does nothing: time per frame, live cells and memory.
+// Frames of the rain with a surface that does nothing: time per frame, live cells, draws and
+// heap per live cell, for the scene as the saver builds it.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <memory>
-#include <vector>
+#include <new>
 
-#include "model/Letter.h"
-#include "model/LetterCollecter.h"
-#include "model/Row.h"
-#include "saver/SceneMath.h"
+#include "saver/Scene.h"
+
+namespace {
+
+// Bytes the program holds from operator new, by the allocator's own measure of each block.
+size_t heapInUse = 0;
+
+void* Allocate(size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    heapInUse += malloc_usable_size(p);
+    return p;
+}
+
+void Free(void* p) noexcept {
+    if (!p) return;
+    heapInUse -= malloc_usable_size(p);
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, size_t) noexcept { Free(p); }
+void operator delete[](void* p, size_t) noexcept { Free(p); }
 
 namespace zarnek {
 namespace {
 
-// Heap in use, large blocks (which glibc maps separately) included.
-size_t HeapInUse() {
-    struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-
 class NullSurface : public DrawSurface {
 public:
+    int64_t draws = 0;
     DCHandle DC() const override { return nullptr; }
     void DrawPictureDC(DCHandle, int32_t, int32_t, int32_t, int32_t, DCHandle, int32_t, int32_t,
                        int32_t, int32_t, uint32_t, uint8_t) override {
+        ++draws;
         benchmark::ClobberMemory();
     }
 };
@@ -36,44 +58,39 @@ public:
     uint32_t Now() override { return now; }
 };
 
-void RunRain(benchmark::State& state, int W, int H, SaverSettingsRecord settings) {
+// Streams from the top of a 2160-line screen need 540 frames to reach the bottom: after 1,000
+// frames every case is at its steady state.
+constexpr int kWarmUpFrames = 1000;
+constexpr uint32_t kFramePeriod = 100;  // ms, the default pacing
+
+void RunRain(benchmark::State& state, int W, int H, const SaverSettingsRecord& settings) {
     SeededUniformSource rnd(12345);
     SteppingClock clock;
-    ModelEnv env{settings, rnd, clock};
-    auto reg = std::make_shared<LetterCollecter>(env);
     auto surface = std::make_shared<NullSurface>();
-    reg->BackBuffer = reg->NormalLetter = reg->HilightLetter = surface;
-    int bw = BufferLength(W, settings.LetterWidth), bh = BufferLength(H, settings.LetterHeight);
-    int streams = MaxRowIndexFor(W, H, settings.LetterWidth, settings.LetterHeight, settings.Volume,
-                                 settings.Destroy, settings.FromUpperSide) + 1;
-    std::vector<std::unique_ptr<Row>> rows;
-    for (int i = 0; i < streams; ++i) {
-        auto row = std::make_unique<Row>(env);
-        row->SetScreenSettting(bw, bh, bw / settings.LetterWidth, bh / settings.LetterHeight);
-        row->Letters = reg;
-        row->Reset();
-        rows.push_back(std::move(row));
-    }
+    Scene scene(settings, RunKind{}, MessageListType{""}, W, H,
+                [&](const SceneGeometry&, const SaverSettingsRecord&) { return SceneSurfaces{surface, surface, surface}; },
+                rnd, clock);
     auto frame = [&] {
-        clock.now += 100;
-        for (auto& row : rows) row->AddLetter();
-        reg->DrawAllLetters();
+        clock.now += kFramePeriod;
+        scene.Frame();
     };
-    size_t heapBeforeCells = HeapInUse();
-    for (int i = 0; i < 300; ++i) frame();  // reach the steady state first
-    size_t liveBefore = reg->LiveLetters().size();
-    double bytesPerCell = liveBefore ? double(HeapInUse() - heapBeforeCells) / liveBefore : 0;
-    int64_t frames = 0;
+    const size_t heapBefore = heapInUse;
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    const double liveAfterWarmUp = static_cast<double>(scene.Collecter().LiveLetters().size());
+    const double heapGrowth = static_cast<double>(heapInUse) - static_cast<double>(heapBefore);
+
+    const int64_t drawsBefore = surface->draws;
     double liveSum = 0;
     for (auto _ : state) {
         frame();
-        liveSum += static_cast<double>(reg->LiveLetters().size());
-        ++frames;
+        liveSum += static_cast<double>(scene.Collecter().LiveLetters().size());
     }
-    state.counters["streams"] = streams;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["streams"] = scene.MaxRowIndex() + 1;
     state.counters["live_cells"] = frames ? liveSum / frames : 0;
-    state.counters["heap_bytes_per_cell"] = bytesPerCell;  // includes the vector's spare capacity
-    state.counters["cell_size"] = sizeof(Letter);
+    state.counters["draws_per_frame"] = frames ? static_cast<double>(surface->draws - drawsBefore) / frames : 0;
+    // Container spare capacity included.
+    state.counters["bytes_per_live_cell"] = liveAfterWarmUp ? heapGrowth / liveAfterWarmUp : 0;
 }
 
 void BM_Default1080p(benchmark::State& state) { RunRain(state, 1920, 1080, SaverSettingsRecord{.Character = 0}); }
