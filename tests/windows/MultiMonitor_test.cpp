@@ -85,6 +85,16 @@ RECT WindowRect(HWND window) {
     return r;
 }
 
+// Waits until the window covers the virtual screen as it is now.
+bool CoversVirtualScreen(HWND window) {
+    return WaitFor(
+        [&] {
+            RECT now = WindowRect(window), wanted = VirtualScreen();
+            return EqualRect(&now, &wanted) ? window : nullptr;
+        },
+        5000);
+}
+
 // Green pixels of rain on each monitor; the run must have drawn on every one of them.
 void ExpectRainOnEveryMonitor() {
     Screenshot shot = CaptureVirtualScreen();
@@ -150,6 +160,28 @@ TEST_F(MultiMonitor, FourthMoveToANewPositionEndsLeftOfThePrimaryToo) {
     }
     EXPECT_FALSE(saver.WaitForExit(300)) << "three new positions, and a repeat, only count";
     MovePointerTo(-1500, 400);
+    ExpectEndsCleanly(saver);
+}
+
+TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
+    SetHeads("1920x1080+0+0");
+    SaverProcess saver(L"/s");
+    HWND window = WaitForSaverWindow(saver);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Describe(WindowRect(window)), Describe({0, 0, 1920, 1080}));
+    PumpFor(1000);
+
+    SetHeads("1920x1080+1920+0 1920x1080+0+0");  // a monitor added left of the primary
+    EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
+    PumpFor(3000);
+    ExpectRainOnEveryMonitor();  // the new monitor too: the scene was set up for the wider window
+
+    SetHeads("1920x1080+0+0");  // and taken away again
+    EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
+    PumpFor(2000);
+    ExpectRainOnEveryMonitor();
+    EXPECT_FALSE(saver.WaitForExit(0)) << "a display change does not end the run";
+    PressKey(VK_SPACE);
     ExpectEndsCleanly(saver);
 }
 
