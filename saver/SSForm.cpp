@@ -191,14 +191,16 @@ int SSForm::InitPreview() {
 }
 
 SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run) {
-    BackBuffer = std::make_shared<clsDC>();
+    // The three surfaces draw glyphs among themselves on their pixels.
+    auto composer = std::make_shared<SurfaceComposer>();
+    BackBuffer = std::make_shared<clsDC>(composer);
     BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
     BackBuffer->Clear(0);
     BackBuffer->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
 
-    auto hilight = std::make_shared<clsDC>();
+    auto hilight = std::make_shared<clsDC>(composer);
     hilight->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-    auto normal = std::make_shared<clsDC>();
+    auto normal = std::make_shared<clsDC>(composer);
     normal->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
     for (auto [strip, picture] : {std::pair{hilight.get(), &PicHilightString}, std::pair{normal.get(), &PicNormalString}})
         strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),

@@ -23,11 +23,13 @@ HDC AsHdc(DCHandle dc) { return static_cast<HDC>(dc); }
 
 }  // namespace
 
-clsDC::clsDC() : dc_(CreateCompatibleDC(nullptr)) {
+clsDC::clsDC(std::shared_ptr<SurfaceComposer> composer)
+    : composer_(std::move(composer)), dc_(CreateCompatibleDC(nullptr)) {
     SetStretchBltMode(dc_.get(), HALFTONE);
 }
 
 clsDC::~clsDC() {
+    if (composer_) composer_->Detach(dc_.get());
     // The bitmap can only be deleted once it is out of the context.
     if (hOldObject) SelectObject(dc_.get(), hOldObject);
     hBitmap.reset();
@@ -45,11 +47,26 @@ void clsDC::CreateBitMap(HWND AnyForm, int32_t Wid, int32_t Hei) {
 }
 
 void clsDC::CreateBitMap2(HDC AnyDC, int32_t Wid, int32_t Hei) {
-    // Compatible with the window's device, not with the memory context's monochrome bitmap.
-    Select(UniqueBitmap(CreateCompatibleBitmap(AnyDC, Wid, Hei)));
+    // 32 bits a pixel like the screen, top-down, so that the program can draw on the pixels too.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = Wid;
+    info.bmiHeader.biHeight = -Hei;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap bitmap(CreateDIBSection(AnyDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (bitmap && bits) pixels_ = {static_cast<uint32_t*>(bits), Wid, Hei, Wid};
+    Select(std::move(bitmap));
     SetBkMode(dc_.get(), TRANSPARENT);
     BuffWid_ = Wid;
     BuffHei_ = Hei;
+    if (composer_ && pixels_.Bits) composer_->Attach(dc_.get(), pixels_);
+}
+
+void clsDC::FlushGdi() const {
+    if (composer_) GdiFlush();
 }
 
 void clsDC::CreatePicture(const std::wstring& FName) {
@@ -60,25 +77,33 @@ void clsDC::CreatePicture(const std::wstring& FName) {
     }
 }
 
-void clsDC::Clear(COLORREF) { PatBlt(dc_.get(), 0, 0, BuffWid_, BuffHei_, BLACKNESS); }
+void clsDC::Clear(COLORREF) {
+    PatBlt(dc_.get(), 0, 0, BuffWid_, BuffHei_, BLACKNESS);
+    FlushGdi();
+}
 
 void clsDC::DrawBox(int32_t Left, int32_t Top, int32_t Wid, int32_t Hei, COLORREF, DWORD dwm) {
     PatBlt(dc_.get(), Left, Top, Wid, Hei, dwm);
+    FlushGdi();
 }
 
 void clsDC::DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD,
                           DCHandle hSrcDC, int32_t xSrc, int32_t ySrc, int32_t WidSrc, int32_t HeiSrc,
                           uint32_t dwRop, uint8_t Alpha) {
+    const bool sameSize = WidD == WidSrc && HeiD == HeiSrc;
     if (Alpha != 255 && EnableAlphaBlending) {
+        if (sameSize && composer_ && composer_->Blend(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc, Alpha)) return;
         if (AlphaBlendFn blend = BoundAlphaBlend()) {
             BLENDFUNCTION f{AC_SRC_OVER, 0, Alpha, 0};
             blend(AsHdc(DhDC), XD, YD, WidD, HeiD, AsHdc(hSrcDC), xSrc, ySrc, WidSrc, HeiSrc, f);
         }
-    } else if (WidD == WidSrc && HeiD == HeiSrc) {
+    } else if (sameSize) {
+        if (dwRop == SRCCOPY && composer_ && composer_->Copy(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc)) return;
         BitBlt(AsHdc(DhDC), XD, YD, WidD, HeiD, AsHdc(hSrcDC), xSrc, ySrc, dwRop);
     } else {
         StretchBlt(AsHdc(DhDC), XD, YD, WidD, HeiD, AsHdc(hSrcDC), xSrc, ySrc, WidSrc, HeiSrc, dwRop);
     }
+    FlushGdi();
 }
 
 void clsDC::WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORREF Col) {
@@ -89,6 +114,7 @@ void clsDC::WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORRE
     WideCharToMultiByte(CP_ACP, 0, Message.data(), static_cast<int>(Message.size()), ansi.data(), bytes,
                         nullptr, nullptr);
     TextOutA(dc_.get(), X, Y, ansi.data(), bytes);
+    FlushGdi();
 }
 
 void clsDC::Flip(HDC FrontDC, int32_t Left, int32_t Top) {

@@ -2,6 +2,11 @@
 // An off-screen drawing surface: a memory device context with one bitmap selected into it.
 // Drawing calls report nothing; a context or bitmap that could not be made stays null and the
 // draws that use it leave their destination unchanged.
+//
+// The bitmaps made here are 32-bit top-down DIB sections. Surfaces that share a composer draw
+// copies and blends among themselves on their pixels; GDI does everything else and is flushed
+// after it drew on such a surface. Whoever draws with GDI on hDC() directly calls GdiFlush
+// before the surface's next DrawPictureDC.
 
 #include <windows.h>
 
@@ -11,13 +16,15 @@
 
 #include "surface/DrawSurface.h"
 #include "surface/ImageDecoder.h"
+#include "surface/SurfaceComposer.h"
 #include "surface/Win32Handles.h"
 
 namespace zarnek {
 
 class clsDC final : public DrawSurface {
 public:
-    clsDC();
+    // Without a composer every draw goes through GDI.
+    explicit clsDC(std::shared_ptr<SurfaceComposer> composer = nullptr);
     ~clsDC() override;
     clsDC(const clsDC&) = delete;
     clsDC& operator=(const clsDC&) = delete;
@@ -26,6 +33,8 @@ public:
     HDC hDC() const { return dc_.get(); }
     int32_t BuffWid() const { return BuffWid_; }
     int32_t BuffHei() const { return BuffHei_; }
+    // The bitmap's pixels; empty until CreateBitMap or CreateBitMap2 made one.
+    const PixelView& Pixels() const { return pixels_; }
     bool EnableAlphaBlending = false;
 
     // A surface receives one bitmap, from one of these three, right after construction.
@@ -47,12 +56,15 @@ public:
 private:
     friend class PictureBox;
     void Select(UniqueBitmap bitmap);
+    void FlushGdi() const;
 
+    std::shared_ptr<SurfaceComposer> composer_;
     UniqueDC dc_;
     int32_t BuffWid_ = 0;
     int32_t BuffHei_ = 0;
     UniqueBitmap hBitmap;  // declared after dc_: released before the context
     HGDIOBJ hOldObject = nullptr;
+    PixelView pixels_;
 };
 
 // A hidden picture holder: a decoded picture kept in a memory context so that it can be read.

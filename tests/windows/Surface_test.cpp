@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "Harness.h"
 #include "assets/resource.h"
@@ -148,6 +150,53 @@ TEST_F(SurfaceTest, SurfacesReleaseEveryGdiObject) {
         ready->Clear(0);
     }
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+}
+
+// Random draws between composing surfaces, each also made by GDI between plain ones: all four
+// bytes of every pixel must match, edges, clipping and sources reaching outside included.
+TEST_F(SurfaceTest, ComposedDrawsEqualGdiByteForByte) {
+    std::mt19937 rnd(20261213);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    auto composer = std::make_shared<SurfaceComposer>();
+    WindowDC screen(nullptr);
+    struct Pair {
+        std::unique_ptr<clsDC> composed, gdi;
+    };
+    auto make = [&](int w, int h) {
+        Pair p{std::make_unique<clsDC>(composer), std::make_unique<clsDC>()};
+        p.composed->CreateBitMap2(screen.get(), w, h);
+        p.gdi->CreateBitMap2(screen.get(), w, h);
+        uint32_t* a = p.composed->Pixels().Bits;
+        uint32_t* b = p.gdi->Pixels().Bits;
+        for (int i = 0; i < w * h; ++i) a[i] = b[i] = static_cast<uint32_t>(rnd());
+        return p;
+    };
+    Pair dest = make(61, 47), source = make(37, 29);
+    struct Size { int w, h; };
+    ASSERT_TRUE(composer->Copy(dest.composed->DC(), 0, 0, 1, 1, source.composed->DC(), 0, 0))
+        << "the composing surfaces draw on their pixels";
+    dest.gdi->DrawPictureDC(dest.gdi->DC(), 0, 0, 1, 1, source.gdi->DC(), 0, 0, 1, 1, SRCCOPY, 255);
+    for (int i = 0; i < 3000; ++i) {
+        Size size = i % 3 == 0 ? Size{4, 4} : i % 3 == 1 ? Size{16, 16} : Size{uniform(1, 40), uniform(1, 40)};
+        int xd = uniform(-20, 70), yd = uniform(-20, 55), xs = uniform(-8, 40), ys = uniform(-8, 32);
+        if (i % 2) xs = uniform(0, std::max(0, 37 - size.w)), ys = uniform(0, std::max(0, 29 - size.h));
+        uint8_t alpha = i % 4 == 0 ? 255 : static_cast<uint8_t>(uniform(0, 254));
+        bool blending = i % 5 != 0;
+        for (clsDC* d : {dest.composed.get(), dest.gdi.get()}) d->EnableAlphaBlending = blending;
+        dest.composed->DrawPictureDC(dest.composed->DC(), xd, yd, size.w, size.h, source.composed->DC(), xs, ys,
+                                     size.w, size.h, SRCCOPY, alpha);
+        dest.gdi->DrawPictureDC(dest.gdi->DC(), xd, yd, size.w, size.h, source.gdi->DC(), xs, ys, size.w, size.h,
+                                SRCCOPY, alpha);
+        GdiFlush();
+        const uint32_t* a = dest.composed->Pixels().Bits;
+        const uint32_t* b = dest.gdi->Pixels().Bits;
+        for (int p = 0; p < 61 * 47; ++p) {
+            ASSERT_EQ(a[p], b[p])
+                << "draw " << i << ": " << size.w << "x" << size.h << " to " << xd << "," << yd << " from " << xs
+                << "," << ys << " alpha " << int(alpha) << " blending " << blending << " at pixel " << p % 61 << ","
+                << p / 61;
+        }
+    }
 }
 
 // The decoded atlases, as the saver window's picture holders hold them.

@@ -1,0 +1,86 @@
+#include "surface/PixelComposer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zarnek {
+namespace {
+
+// (v + 127) / 255 without a division, exact for every v up to 255 x 255 + 127.
+inline uint32_t DivideRounded255(uint32_t v) {
+    v += 127;
+    return (v + 1 + (v >> 8)) >> 8;
+}
+
+void BlendRow(uint8_t* dst, const uint8_t* src, int32_t bytes, uint32_t alpha) {
+    const uint32_t rest = 255 - alpha;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes, with the same arithmetic as the bytes below.
+    const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha)),
+                  r = _mm_set1_epi16(static_cast<short>(rest)), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    auto lanes = [&](__m128i s, __m128i d) {
+        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, r)), half);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < bytes; ++i) dst[i] = static_cast<uint8_t>(DivideRounded255(src[i] * alpha + dst[i] * rest));
+}
+
+}  // namespace
+
+bool SourceInside(const PixelView& src, int32_t xs, int32_t ys, int32_t w, int32_t h) {
+    return xs >= 0 && ys >= 0 && w >= 0 && h >= 0 && int64_t{xs} + w <= src.Width && int64_t{ys} + h <= src.Height;
+}
+
+PixelRect CopyTarget(const PixelView& dst, int32_t xd, int32_t yd, int32_t w, int32_t h, const PixelView& src,
+                     int32_t xs, int32_t ys) {
+    if (w <= 0 || h <= 0) return {};
+    // In 64 bits: positions far outside either surface must not wrap into it.
+    const int64_t dx = int64_t{xd} - xs, dy = int64_t{yd} - ys;
+    int64_t left = std::max({int64_t{xd}, int64_t{0}, dx});
+    int64_t top = std::max({int64_t{yd}, int64_t{0}, dy});
+    int64_t right = std::min({int64_t{xd} + w, int64_t{dst.Width}, int64_t{src.Width} + dx});
+    int64_t bottom = std::min({int64_t{yd} + h, int64_t{dst.Height}, int64_t{src.Height} + dy});
+    if (left >= right || top >= bottom) return {};
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+            static_cast<int32_t>(bottom)};
+}
+
+PixelRect CopyPixels(const PixelView& dst, int32_t xd, int32_t yd, int32_t w, int32_t h, const PixelView& src,
+                     int32_t xs, int32_t ys) {
+    const PixelRect r = CopyTarget(dst, xd, yd, w, h, src, xs, ys);
+    if (r.Empty()) return r;
+    const size_t bytes = static_cast<size_t>(r.Right - r.Left) * 4;
+    uint32_t* d = dst.Bits + static_cast<std::ptrdiff_t>(r.Top) * dst.Stride + r.Left;
+    const uint32_t* s = src.Bits + (static_cast<std::ptrdiff_t>(r.Top) - yd + ys) * src.Stride + (r.Left - xd + xs);
+    for (int32_t y = r.Top; y < r.Bottom; ++y, d += dst.Stride, s += src.Stride) std::memmove(d, s, bytes);
+    return r;
+}
+
+PixelRect BlendPixels(const PixelView& dst, int32_t xd, int32_t yd, int32_t w, int32_t h, const PixelView& src,
+                      int32_t xs, int32_t ys, uint8_t alpha) {
+    if (!SourceInside(src, xs, ys, w, h)) return {};
+    const PixelRect r = CopyTarget(dst, xd, yd, w, h, src, xs, ys);
+    if (r.Empty()) return r;
+    const int32_t bytes = (r.Right - r.Left) * 4;
+    uint32_t* d = dst.Bits + static_cast<std::ptrdiff_t>(r.Top) * dst.Stride + r.Left;
+    const uint32_t* s = src.Bits + (static_cast<std::ptrdiff_t>(r.Top) - yd + ys) * src.Stride + (r.Left - xd + xs);
+    for (int32_t y = r.Top; y < r.Bottom; ++y, d += dst.Stride, s += src.Stride)
+        BlendRow(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), bytes, alpha);
+    return r;
+}
+
+}  // namespace zarnek

@@ -1,0 +1,96 @@
+#include "surface/PixelComposer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "surface/SurfaceComposer.h"
+
+namespace zarnek {
+namespace {
+
+struct Pixels {
+    std::vector<uint32_t> bits;
+    PixelView view;
+    Pixels(int32_t w, int32_t h, uint32_t fill = 0) : bits(static_cast<size_t>(w) * h, fill), view{bits.data(), w, h, w} {}
+    uint32_t At(int x, int y) const { return bits[static_cast<size_t>(y) * view.Width + x]; }
+};
+
+// Every source byte over every destination byte at every opacity, against the formula in reals.
+TEST(PixelComposer, BlendRoundsEveryByteToTheNearest) {
+    Pixels src(256, 1), dst(256, 1);
+    for (uint32_t s = 0; s < 256; ++s) src.bits[s] = s * 0x01010101u;
+    for (int a = 0; a < 256; ++a)
+        for (uint32_t d = 0; d < 256; ++d) {
+            std::fill(dst.bits.begin(), dst.bits.end(), d * 0x01010101u);
+            // Widths that are not a multiple of four pixels: whole vectors and the bytes after them.
+            BlendPixels(dst.view, 0, 0, 253, 1, src.view, 0, 0, static_cast<uint8_t>(a));
+            BlendPixels(dst.view, 253, 0, 3, 1, src.view, 253, 0, static_cast<uint8_t>(a));
+            for (uint32_t s = 0; s < 256; ++s) {
+                const uint32_t expected = static_cast<uint32_t>(std::lround((s * a + d * (255.0 - a)) / 255));
+                ASSERT_EQ(dst.bits[s], expected * 0x01010101u) << "source " << s << " over " << d << " at " << a;
+            }
+        }
+}
+
+TEST(PixelComposer, CopiesOnlyWhereDestinationAndSourceBothLie) {
+    struct Case { int32_t xd, yd, w, h, xs, ys; PixelRect written; };
+    // Destination 20 x 10, source 8 x 6.
+    for (auto c : {Case{2, 3, 4, 2, 1, 1, {2, 3, 6, 5}},
+                   Case{-2, -1, 4, 4, 0, 0, {0, 0, 2, 3}},        // cut at the destination's top left
+                   Case{18, 8, 4, 4, 0, 0, {18, 8, 20, 10}},      // and bottom right
+                   Case{5, 5, 4, 4, -2, -1, {7, 6, 9, 9}},        // the source starts outside
+                   Case{5, 2, 4, 4, 6, 4, {5, 2, 7, 4}},          // and ends outside
+                   Case{5, 2, 0, 4, 0, 0, {}}, Case{5, 2, -3, 4, 0, 0, {}},
+                   Case{INT32_MAX, 0, INT32_MAX, 4, 0, 0, {}},    // far outside, without wrapping
+                   Case{INT32_MIN, 0, INT32_MAX, 4, INT32_MIN, 0, {}},
+                   Case{0, 0, INT32_MAX, INT32_MAX, 0, 0, {0, 0, 8, 6}}}) {
+        Pixels dst(20, 10), src(8, 6, 0x112233);
+        PixelRect written = CopyPixels(dst.view, c.xd, c.yd, c.w, c.h, src.view, c.xs, c.ys);
+        EXPECT_EQ(written, c.written) << c.xd << "," << c.yd << " " << c.w << "x" << c.h << " from " << c.xs << ","
+                                      << c.ys;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x) {
+                bool inside = x >= c.written.Left && x < c.written.Right && y >= c.written.Top && y < c.written.Bottom;
+                ASSERT_EQ(dst.At(x, y), inside ? 0x112233u : 0u) << x << "," << y;
+            }
+    }
+}
+
+TEST(PixelComposer, BlendsNothingUnlessTheWholeSourceIsInside) {
+    Pixels src(8, 6, 0xFFFFFFFF);
+    struct Case { int32_t xd, yd, w, h, xs, ys; bool drawn; };
+    for (auto c : {Case{0, 0, 8, 6, 0, 0, true}, Case{-3, -3, 8, 6, 0, 0, true}, Case{0, 0, 8, 6, 1, 0, false},
+                   Case{0, 0, 2, 2, -1, 0, false}, Case{0, 0, 2, 7, 0, 0, false},
+                   Case{0, 0, 2, 2, INT32_MAX, 0, false}}) {
+        Pixels dst(10, 10);
+        PixelRect written = BlendPixels(dst.view, c.xd, c.yd, c.w, c.h, src.view, c.xs, c.ys, 128);
+        EXPECT_EQ(!written.Empty(), c.drawn) << c.xs << "," << c.ys << " " << c.w << "x" << c.h;
+        EXPECT_EQ(dst.At(std::max(c.xd, 0), std::max(c.yd, 0)), c.drawn ? 0x80808080u : 0u);
+    }
+}
+
+TEST(SurfaceComposer, DrawsOnlyBetweenTwoDistinctAttachedSurfaces) {
+    Pixels a(4, 4), b(4, 4, 0x00FF00);
+    int ka, kb, kc;  // stand-ins for device contexts
+    SurfaceComposer composer;
+    composer.Attach(&ka, a.view);
+    EXPECT_FALSE(composer.Copy(&ka, 0, 0, 4, 4, &kb, 0, 0)) << "the source is unknown";
+    composer.Attach(&kb, b.view);
+    EXPECT_FALSE(composer.Copy(&ka, 0, 0, 4, 4, &ka, 0, 0)) << "onto itself";
+    EXPECT_FALSE(composer.Blend(&ka, 0, 0, -4, 4, &kb, 0, 0, 64)) << "mirrored";
+    EXPECT_FALSE(composer.Copy(&kc, 0, 0, 4, 4, &kb, 0, 0)) << "the destination is unknown";
+    EXPECT_EQ(a.At(0, 0), 0u);
+    EXPECT_TRUE(composer.Copy(&ka, 1, 1, 2, 2, &kb, 0, 0));
+    EXPECT_EQ(a.At(1, 1), 0x00FF00u);
+    EXPECT_EQ(a.At(0, 0), 0u);
+    EXPECT_TRUE(composer.Blend(&ka, 0, 0, 1, 1, &kb, 0, 0, 128));
+    EXPECT_EQ(a.At(0, 0), 0x008000u);
+    composer.Detach(&kb);
+    EXPECT_FALSE(composer.Copy(&ka, 0, 0, 4, 4, &kb, 0, 0)) << "detached";
+}
+
+}  // namespace
+}  // namespace zarnek
