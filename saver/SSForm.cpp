@@ -18,6 +18,26 @@ void ShowRunError(const std::string& description) {
     MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
+constexpr UINT kPointerDown = 0x0246;  // WM_POINTERDOWN: a touch or pen contact, from Windows 8 on
+
+// What ends a full-screen run as a click does: a key, any mouse button, the wheel turned either way
+// or tilted, a touch or pen contact.
+bool EndsARun(UINT msg) {
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+        case kPointerDown:
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void SSForm::RegisterWindowClass() {
@@ -74,19 +94,14 @@ LRESULT CALLBACK SSForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT CALLBACK SSForm::DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                        DWORD_PTR self) {
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) reinterpret_cast<SSForm*>(self)->OnInput();
+    // Keys and the wheel go to the window with the focus, which is this one.
+    if (EndsARun(msg)) reinterpret_cast<SSForm*>(self)->OnInput();
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
 LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (EndsARun(msg)) OnInput();
     switch (msg) {
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            OnInput();
-            break;
         case WM_MOUSEMOVE:
             OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             return 0;

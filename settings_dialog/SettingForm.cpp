@@ -105,6 +105,9 @@ int SettingForm::Run(SettingsStore& store) {
     form.OnLoad();
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        // Escape closes nothing. A multi-line edit that has served the dialog manager answers
+        // Escape by posting WM_CLOSE to its parent, which would close and store: no control sees it.
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) continue;
         // Tab, arrow keys and Alt+O work as in a dialog box.
         if (IsWindow(form.hwnd_) && IsDialogMessageW(form.hwnd_, &m)) continue;
         TranslateMessage(&m);
@@ -280,12 +283,23 @@ LRESULT CALLBACK SettingForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_COMMAND:
-            // Enter and Escape from the dialog manager carry IDOK and IDCANCEL: neither closes.
-            if (controls_.count("CommOK") && reinterpret_cast<HWND>(lParam) == Control("CommOK") &&
-                HIWORD(wParam) == BN_CLICKED)
-                OnClose();
+        case WM_COMMAND: {
+            // The dialog manager turns Enter into IDOK, whichever control has the focus: it presses
+            // OK only while OK has the focus. There is no default button.
+            auto ok = controls_.find("CommOK");
+            if (ok == controls_.end()) return 0;
+            bool clicked = reinterpret_cast<HWND>(lParam) == ok->second && HIWORD(wParam) == BN_CLICKED;
+            bool enterOnOk = LOWORD(wParam) == IDOK && HIWORD(wParam) == 0 && GetFocus() == ok->second;
+            if (clicked || enterOnOk) OnClose();
             return 0;
+        }
+        case WM_NEXTDLGCTL: {
+            // The message box hands Tab and Shift+Tab on to its parent, as to a dialog box.
+            HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                       : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
+            if (next) SetFocus(next);
+            return 0;
+        }
         case WM_HSCROLL:
             if (lParam) OnScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
             return 0;

@@ -212,12 +212,25 @@ void MovePointer(int x, int y) {
     SendInput(1, &in, sizeof in);
 }
 
-void PressKey(WORD key) {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = key;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof in[0]);
+void PressKey(WORD key, WORD held) {
+    std::vector<INPUT> in;
+    auto add = [&](WORD vk, DWORD flags) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = flags;
+        in.push_back(i);
+    };
+    if (held) add(held, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (held) add(held, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof in[0]);
+}
+
+HWND FocusIn(HWND window) {
+    GUITHREADINFO info{sizeof info};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 void Click() {
