@@ -179,7 +179,10 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
     Way ways[] = {
         {"OK", [](HWND d) { PostMessageW(Named(d, "CommOK"), BM_CLICK, 0, 0); }},
         {"close button", [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        {"Alt+F4", [](HWND d) { PostMessageW(d, WM_SYSKEYDOWN, VK_F4, 1 << 29); }},
+        {"Alt+F4", [](HWND d) {
+             SetForegroundWindow(d);
+             PressKey(VK_F4, VK_MENU);
+         }},
         {"Alt+O", [](HWND d) { PostMessageW(d, WM_SYSCHAR, 'o', 1 << 29); }},
         {"end of the session", [](HWND d) {
              if (SendMessageW(d, WM_QUERYENDSESSION, 0, 0)) PostMessageW(d, WM_ENDSESSION, TRUE, 0);
