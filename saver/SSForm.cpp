@@ -108,6 +108,10 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             OnFocus();
             return 0;
+        case WM_DISPLAYCHANGE:
+            // Monitors added, removed or resized: the frame loop follows between two frames.
+            if (!IsPreview) displayChanged_ = true;
+            break;
         case WM_CLOSE:
             OnClose();
             return 0;
@@ -171,8 +175,7 @@ void SSForm::Pump() {
 int SSForm::InitFull() {
     UpdateWindow(hwnd_);
     Pump();
-    SetWindowPos(hwnd_, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CoverVirtualScreen();
     UpdateWindow(hwnd_);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetWindowTextW(hwnd_, kFullScreenTitle);
@@ -185,6 +188,13 @@ int SSForm::InitFull() {
     SetForeground(hwnd_);
     Pump();
     return InitSS();
+}
+
+// Every monitor, not just the primary: the virtual screen may begin left of or above it.
+void SSForm::CoverVirtualScreen() {
+    SetWindowPos(hwnd_, nullptr, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                 GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int SSForm::InitPreview() {
@@ -216,14 +226,7 @@ SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRe
 int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
     try {
-        RECT client{};
-        GetClientRect(hwnd_, &client);
-        scene_ = std::make_unique<Scene>(
-            SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, client.right - client.left,
-            client.bottom - client.top,
-            [this](const SceneGeometry& g, const SaverSettingsRecord& run) { return MakeSurfaces(g, run); },
-            ProcessRandom, clock_);
-
+        BuildScene();
         if (!IsPreview) ShowCursor(FALSE);
         DrawLoop();
         if (!IsPreview) ShowCursor(TRUE);
@@ -238,17 +241,33 @@ int SSForm::InitSS() {
     return 0;
 }
 
-void SSForm::DrawLoop() {
+// A new scene for the client area as it is now; the old one goes first, so the two are never
+// held at once.
+void SSForm::BuildScene() {
+    scene_.reset();
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int32_t left = CentringOffset(client.right - client.left, BackBuffer->BuffWid());
-    const int32_t top = CentringOffset(client.bottom - client.top, BackBuffer->BuffHei());
+    const int32_t W = client.right - client.left, H = client.bottom - client.top;
+    scene_ = std::make_unique<Scene>(
+        SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, W, H,
+        [this](const SceneGeometry& g, const SaverSettingsRecord& run) { return MakeSurfaces(g, run); },
+        ProcessRandom, clock_);
+    bufferLeft_ = CentringOffset(W, BackBuffer->BuffWid());
+    bufferTop_ = CentringOffset(H, BackBuffer->BuffHei());
+}
+
+void SSForm::DrawLoop() {
     while (!StopRequested) {
+        if (displayChanged_) {
+            displayChanged_ = false;
+            CoverVirtualScreen();
+            BuildScene();
+        }
         const uint32_t t0 = GetTickCount();
         scene_->Frame();
         {
             WindowDC front(hwnd_);
-            BackBuffer->Flip(front.get(), left, top);
+            BackBuffer->Flip(front.get(), bufferLeft_, bufferTop_);
         }
         Pump();
         // A close in the pump has released every object of the run: touch none of them again.

@@ -50,7 +50,9 @@ private:
     void OnClose();
     void Release();
 
+    void CoverVirtualScreen();
     int InitSS();
+    void BuildScene();
     void DrawLoop();
     void WaitTicks(int32_t ms);
     void Pump();
@@ -69,6 +71,10 @@ private:
     std::unique_ptr<Scene> scene_;
     // The scene's back buffer, kept as what the frame is copied from.
     std::shared_ptr<clsDC> BackBuffer;
+    // Where the back buffer sits in the client area: centred.
+    int32_t bufferLeft_ = 0;
+    int32_t bufferTop_ = 0;
+    bool displayChanged_ = false;
     int32_t LastMouseX = 0;
     int32_t LastMouseY = 0;
 

@@ -169,7 +169,7 @@ std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::ws
     return values;
 }
 
-Screenshot CaptureDC(HDC dc, int width, int height) {
+Screenshot CaptureDC(HDC dc, int width, int height, int left, int top) {
     Screenshot shot;
     shot.Width = width;
     shot.Height = height;
@@ -184,7 +184,7 @@ Screenshot CaptureDC(HDC dc, int width, int height) {
     UniqueBitmap dib(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     UniqueDC memory(CreateCompatibleDC(dc));
     HGDIOBJ old = SelectObject(memory.get(), dib.get());
-    BitBlt(memory.get(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    BitBlt(memory.get(), 0, 0, width, height, dc, left, top, SRCCOPY);
     GdiFlush();
     const uint32_t* p = static_cast<const uint32_t*>(bits);
     for (size_t i = 0; i < shot.Pixels.size(); ++i) shot.Pixels[i] = p[i] & 0x00FFFFFF;
@@ -195,6 +195,12 @@ Screenshot CaptureDC(HDC dc, int width, int height) {
 Screenshot CaptureScreen() {
     WindowDC screen(nullptr);
     return CaptureDC(screen.get(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
+Screenshot CaptureVirtualScreen() {
+    WindowDC screen(nullptr);
+    return CaptureDC(screen.get(), GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                     GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN));
 }
 
 void MovePointer(int x, int y) {
