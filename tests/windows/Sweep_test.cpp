@@ -365,7 +365,13 @@ TEST(Sweep, RandomStoredSettingsAndCommandLinesEndInTheProgramsOwnWays) {
     const DWORD started = GetTickCount();
     for (uint32_t i = 0; i < count; ++i) {
         Configuration c(seed * 1000003u + i);
-        Result r = StartOnce(c);
+        Result r;
+        try {
+            r = StartOnce(c);
+        } catch (const std::exception& e) {
+            r.fault = e.what();
+        }
+        std::printf("start %u: %s\n", i, r.fault.empty() ? Name(*r.outcome) : ("FAULT: " + r.fault).c_str());
         if (!r.fault.empty()) {
             ++counts["FAULT"];
             ADD_FAILURE() << "start " << i << " of seed " << seed << ": " << r.fault << "\n  " << Narrow(c.Describe());
