@@ -93,6 +93,9 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             OnFocus();
             return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
         case WM_CLOSE:
             OnClose();
             return 0;
@@ -122,6 +125,14 @@ void SSForm::OnMouseMove(double x, double y) {
 
 void SSForm::OnFocus() {
     if (IsWindowVisible(hwnd_)) SetFocus(DummyText);
+}
+
+void SSForm::OnPaint() {
+    // Frames show only what changed: whatever else overwrote the window is repaired here, in full.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    if (BackBuffer) BackBuffer->Flip(dc, BufferLeft, BufferTop);
+    EndPaint(hwnd_, &ps);
 }
 
 void SSForm::OnClose() {
@@ -187,6 +198,10 @@ SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRe
     BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
     BackBuffer->Clear(0);
     BackBuffer->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    BufferLeft = CentringOffset(client.right - client.left, g.BuffWid);
+    BufferTop = CentringOffset(client.bottom - client.top, g.BuffHei);
 
     auto hilight = std::make_shared<clsDC>(composer);
     hilight->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
@@ -224,16 +239,12 @@ int SSForm::InitSS() {
 }
 
 void SSForm::DrawLoop() {
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    const int32_t left = CentringOffset(client.right - client.left, BackBuffer->BuffWid());
-    const int32_t top = CentringOffset(client.bottom - client.top, BackBuffer->BuffHei());
     while (!StopRequested) {
         const uint32_t t0 = GetTickCount();
         scene_->Frame();
         {
             WindowDC front(hwnd_);
-            BackBuffer->Flip(front.get(), left, top);
+            BackBuffer->FlipChanged(front.get(), BufferLeft, BufferTop);
         }
         Pump();
         // A close in the pump has released every object of the run: touch none of them again.
@@ -246,7 +257,8 @@ void SSForm::WaitTicks(int32_t ms) {
     const uint32_t start = GetTickCount();
     int64_t elapsed = 0;
     while (elapsed < ms) {
-        Sleep(2);
+        // Asleep until a message comes or the rest of the wait is over: nothing polls.
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(ms - elapsed), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         Pump();
         if (StopRequested) return;
         elapsed = TickDiff(GetTickCount(), start);

@@ -47,6 +47,7 @@ private:
     void OnInput();
     void OnMouseMove(double x, double y);
     void OnFocus();
+    void OnPaint();
     void OnClose();
     void Release();
 
@@ -67,8 +68,10 @@ private:
     bool IsPreview = false;
     int32_t MouseMoveCount = 0;
     std::unique_ptr<Scene> scene_;
-    // The scene's back buffer, kept as what the frame is copied from.
+    // The scene's back buffer, kept as what the frame is copied from, and where it sits.
     std::shared_ptr<clsDC> BackBuffer;
+    int32_t BufferLeft = 0;
+    int32_t BufferTop = 0;
     int32_t LastMouseX = 0;
     int32_t LastMouseY = 0;
 
