@@ -39,6 +39,11 @@ add_executable(wintests tests/windows/main.cpp tests/windows/Harness.cpp ${windo
 target_link_libraries(wintests PRIVATE zarnek_win32 gtest version)
 target_include_directories(wintests PRIVATE tests/windows)
 
+# Makes Wine take up the layout of monitors that a test has just written (tests/windows/xinerama).
+add_executable(apply_heads tests/windows/xinerama/ApplyHeads.cpp)
+target_link_options(apply_heads PRIVATE -municode)
+target_link_libraries(apply_heads PRIVATE user32)
+
 # Watches a running saver from outside: frame period (tools/measure_saver.sh).
 add_executable(saver_timing tools/saver_timing.cpp)
 target_link_options(saver_timing PRIVATE -municode)

@@ -13,13 +13,28 @@ ExternalProject_Add(windows_build
   INSTALL_COMMAND ""
 )
 
+# Reports any layout of monitors to Wine (tests/windows/xinerama).
+add_library(StandInXinerama SHARED tests/windows/xinerama/StandInXinerama.cpp)
+set_target_properties(StandInXinerama PROPERTIES OUTPUT_NAME Xinerama SOVERSION 1
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/xinerama)
+
 set(session ${CMAKE_SOURCE_DIR}/tests/windows/wine-session.sh)
 set(state ${CMAKE_BINARY_DIR}/wine-session)
+set(monitors_state ${CMAKE_BINARY_DIR}/wine-session-monitors)
 
 add_test(NAME wine.start COMMAND ${session} ${state} start)
 add_test(NAME wine.stop COMMAND ${session} ${state} stop)
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+
+# Suites named MultiMonitor... run in a session of their own: a screen wide enough for two
+# 1920 x 1080 heads side by side or one above the other, shown to Wine as monitors by the stand-in.
+add_test(NAME wine.monitors.start COMMAND ${CMAKE_COMMAND} -E env ZARNEK_SCREEN=3840x2160x24
+  "ZARNEK_HEADS=1920x1080+0+0 1920x1080+1920+0" ZARNEK_XINERAMA_DIR=${CMAKE_BINARY_DIR}/xinerama
+  ${session} ${monitors_state} start)
+add_test(NAME wine.monitors.stop COMMAND ${session} ${monitors_state} stop)
+set_tests_properties(wine.monitors.start PROPERTIES FIXTURES_SETUP wine_monitors TIMEOUT 120)
+set_tests_properties(wine.monitors.stop PROPERTIES FIXTURES_CLEANUP wine_monitors TIMEOUT 60)
 
 # One CTest entry per suite of the driver, found in its sources so that a new suite runs without
 # being listed anywhere; they share the session, so they run one at a time.
@@ -34,8 +49,16 @@ foreach(source ${windows_test_sources})
 endforeach()
 list(REMOVE_DUPLICATES suites)
 foreach(suite ${suites})
+  if(suite MATCHES "^MultiMonitor")
+    set(suite_state ${monitors_state})
+    set(fixture wine_monitors)
+  else()
+    set(suite_state ${state})
+    set(fixture wine)
+  endif()
   add_test(NAME wine.${suite}
-    COMMAND ${session} ${state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe
+    COMMAND ${session} ${suite_state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe
       --gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*)
-  set_tests_properties(wine.${suite} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine_session TIMEOUT 600)
+  set_tests_properties(wine.${suite} PROPERTIES FIXTURES_REQUIRED ${fixture} RESOURCE_LOCK ${fixture}_session
+    TIMEOUT 600)
 endforeach()

@@ -18,6 +18,26 @@ void ShowRunError(const std::string& description) {
     MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
+constexpr UINT kPointerDown = 0x0246;  // WM_POINTERDOWN: a touch or pen contact, from Windows 8 on
+
+// What ends a full-screen run as a click does: a key, any mouse button, the wheel turned either way
+// or tilted, a touch or pen contact.
+bool EndsARun(UINT msg) {
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL:
+        case kPointerDown:
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void SSForm::RegisterWindowClass() {
@@ -74,19 +94,14 @@ LRESULT CALLBACK SSForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT CALLBACK SSForm::DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                        DWORD_PTR self) {
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) reinterpret_cast<SSForm*>(self)->OnInput();
+    // Keys and the wheel go to the window with the focus, which is this one.
+    if (EndsARun(msg)) reinterpret_cast<SSForm*>(self)->OnInput();
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
 LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (EndsARun(msg)) OnInput();
     switch (msg) {
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            OnInput();
-            break;
         case WM_MOUSEMOVE:
             OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             return 0;
@@ -96,6 +111,10 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             OnPaint();
             return 0;
+        case WM_DISPLAYCHANGE:
+            // Monitors added, removed or resized: the frame loop follows between two frames.
+            if (!IsPreview) displayChanged_ = true;
+            break;
         case WM_CLOSE:
             OnClose();
             return 0;
@@ -131,7 +150,7 @@ void SSForm::OnPaint() {
     // Frames show only what changed: whatever else overwrote the window is repaired here, in full.
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    if (BackBuffer) BackBuffer->Flip(dc, BufferLeft, BufferTop);
+    if (BackBuffer) BackBuffer->Flip(dc, bufferLeft_, bufferTop_);
     EndPaint(hwnd_, &ps);
 }
 
@@ -167,8 +186,7 @@ void SSForm::Pump() {
 int SSForm::InitFull() {
     UpdateWindow(hwnd_);
     Pump();
-    SetWindowPos(hwnd_, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    CoverVirtualScreen();
     UpdateWindow(hwnd_);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     SetWindowTextW(hwnd_, kFullScreenTitle);
@@ -181,6 +199,13 @@ int SSForm::InitFull() {
     SetForeground(hwnd_);
     Pump();
     return InitSS();
+}
+
+// Every monitor, not just the primary: the virtual screen may begin left of or above it.
+void SSForm::CoverVirtualScreen() {
+    SetWindowPos(hwnd_, nullptr, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                 GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int SSForm::InitPreview() {
@@ -198,10 +223,6 @@ SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRe
     BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
     BackBuffer->Clear(0);
     BackBuffer->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    BufferLeft = CentringOffset(client.right - client.left, g.BuffWid);
-    BufferTop = CentringOffset(client.bottom - client.top, g.BuffHei);
 
     auto hilight = std::make_shared<clsDC>(composer);
     hilight->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
@@ -216,14 +237,7 @@ SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRe
 int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
     try {
-        RECT client{};
-        GetClientRect(hwnd_, &client);
-        scene_ = std::make_unique<Scene>(
-            SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, client.right - client.left,
-            client.bottom - client.top,
-            [this](const SceneGeometry& g, const SaverSettingsRecord& run) { return MakeSurfaces(g, run); },
-            ProcessRandom, clock_);
-
+        BuildScene();
         if (!IsPreview) ShowCursor(FALSE);
         DrawLoop();
         if (!IsPreview) ShowCursor(TRUE);
@@ -238,13 +252,33 @@ int SSForm::InitSS() {
     return 0;
 }
 
+// A new scene for the client area as it is now; the old one goes first, so the two are never
+// held at once.
+void SSForm::BuildScene() {
+    scene_.reset();
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int32_t W = client.right - client.left, H = client.bottom - client.top;
+    scene_ = std::make_unique<Scene>(
+        SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, W, H,
+        [this](const SceneGeometry& g, const SaverSettingsRecord& run) { return MakeSurfaces(g, run); },
+        ProcessRandom, clock_);
+    bufferLeft_ = CentringOffset(W, BackBuffer->BuffWid());
+    bufferTop_ = CentringOffset(H, BackBuffer->BuffHei());
+}
+
 void SSForm::DrawLoop() {
     while (!StopRequested) {
+        if (displayChanged_) {
+            displayChanged_ = false;
+            CoverVirtualScreen();
+            BuildScene();
+        }
         const uint32_t t0 = GetTickCount();
         scene_->Frame();
         {
             WindowDC front(hwnd_);
-            BackBuffer->FlipChanged(front.get(), BufferLeft, BufferTop);
+            BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
         }
         Pump();
         // A close in the pump has released every object of the run: touch none of them again.

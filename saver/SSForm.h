@@ -51,7 +51,9 @@ private:
     void OnClose();
     void Release();
 
+    void CoverVirtualScreen();
     int InitSS();
+    void BuildScene();
     void DrawLoop();
     void WaitTicks(int32_t ms);
     void Pump();
@@ -68,10 +70,12 @@ private:
     bool IsPreview = false;
     int32_t MouseMoveCount = 0;
     std::unique_ptr<Scene> scene_;
-    // The scene's back buffer, kept as what the frame is copied from, and where it sits.
+    // The scene's back buffer, kept as what the frame is copied from.
     std::shared_ptr<clsDC> BackBuffer;
-    int32_t BufferLeft = 0;
-    int32_t BufferTop = 0;
+    // Where the back buffer sits in the client area: centred.
+    int32_t bufferLeft_ = 0;
+    int32_t bufferTop_ = 0;
+    bool displayChanged_ = false;
     int32_t LastMouseX = 0;
     int32_t LastMouseY = 0;
 

@@ -2,14 +2,18 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <variant>
 
 namespace zarnek {
 namespace {
 
 using K = ControlKind;
 
-ControlSpec Check(const char* name, const char* text, int32_t left, int32_t top, int32_t tab) {
-    return {name, K::CheckBox, text, left, top, 3195, 195, tab};
+const SettingDescription& Setting(std::string_view key) { return kSettings[SettingIndex(key)]; }
+
+// A setting's control name views a whole string literal: its data() ends in a null.
+ControlSpec Check(std::string_view key, const char* text, int32_t left, int32_t top, int32_t tab) {
+    return {Setting(key).Control.data(), K::CheckBox, text, left, top, 3195, 195, tab};
 }
 
 ControlSpec CharButton(const char* name, const char* text, int32_t left, int32_t tab) {
@@ -23,8 +27,8 @@ ControlSpec Label(const char* name, const char* text, int32_t left, int32_t top,
 
 struct BarRow {
     int32_t Top;
-    const char *CaptionName, *Caption, *BarName;
-    int32_t Min, Max, Small, Large, Tab;
+    const char *CaptionName, *Caption, *Key;
+    int32_t Tab;
     const char *LowName, *Low, *HighName, *High;
     int32_t CaptionWidth = 1515, LowLeft = 1800, LowWidth = 855;
 };
@@ -33,11 +37,11 @@ std::vector<ControlSpec> Build() {
     std::vector<ControlSpec> c;
     c.push_back({"labTitle", K::Label, "ZARNEK STYLE SS", 0, 0, 7155, 375, -1, Align::Center, FontKind::Title});
     c.push_back({"labVersion", K::Label, "VER. 3", 5160, 180, 1575, 195, -1, Align::Right, FontKind::Version});
-    c.push_back(Check("cheAlphaBlend", "アルファブレンディングを使用する", 240, 420, 0));
-    c.push_back(Check("cheUseMostTopWindow", "スクリーンセーバーを常に手前に表示", 240, 660, 1));
-    c.push_back(Check("cheDestroy", "列が一番下に到達しても改行しない", 240, 900, 2));
-    c.push_back(Check("cheCommitSuicide", "文字が一定期間後に必ず消滅する", 3780, 420, 3));
-    c.push_back(Check("cheFromUpperSide", "列は必ず画面上から落ちてくる", 3780, 660, 4));
+    c.push_back(Check("Alpha", "アルファブレンディングを使用する", 240, 420, 0));
+    c.push_back(Check("MostTopWindow", "スクリーンセーバーを常に手前に表示", 240, 660, 1));
+    c.push_back(Check("Destroy", "列が一番下に到達しても改行しない", 240, 900, 2));
+    c.push_back(Check("CommitSuicide", "文字が一定期間後に必ず消滅する", 3780, 420, 3));
+    c.push_back(Check("FromUpperSide", "列は必ず画面上から落ちてくる", 3780, 660, 4));
     c.push_back({"Label1", K::Label, "文字の種類", 3780, 960, 975, 195});
     c.push_back(CharButton("cheChar(0)", "ABC", 4740, 5));
     c.push_back(CharButton("cheChar(1)", "123", 5280, 6));
@@ -45,24 +49,25 @@ std::vector<ControlSpec> Build() {
     c.push_back(CharButton("cheChar(3)", "記号", 6360, 8));
 
     const BarRow rows[] = {
-        {1200, "Label2", "画面更新のはやさ", "scrSpeed", -50, 300, 1, 20, 9, "Label19", "はやい", "Label6", "おそい"},
-        {1560, "Label3", "列の量", "scrVolume", 0, 700, 1, 25, 10, "Label18", "すくない", "Label7", "おおい"},
-        {1920, "Label4", "文字の幅", "scrLetterWidth", 4, 32, 1, 2, 11, "Label17", "ちいさい", "Label8", "おおきい"},
-        {2280, "Label5", "文字の高さ", "scrLetterHeight", 4, 32, 1, 2, 12, "Label16", "ちいさい", "Label9", "おおきい"},
-        {2640, "Label11", "文字のスカスカ度", "scrSukaRate", 0, 100, 1, 10, 13, "Label20", "びっしり", "Label10", "すかすか"},
-        {3000, "Label13", "文字の点滅の早さ", "scrChangeSpeed", 0, 2000, 10, 100, 14, "Label21", "はやい", "Label12", "おそい"},
-        {3360, "Label15", "列の密度", "scrFillRate", 0, 100, 1, 10, 15, "Label22", "ちょっと", "Label14", "いっぱい"},
-        {3720, "Label24", "メッセージの出現率", "scrMessageRate", 0, 1000, 1, 100, 16, "Label23", "ぜんぜん", "Label25", "かなり"},
-        {4080, "Label27", "文字の寿命の長さ", "scrLifeLength", 5, 100, 1, 10, 17, "Label28", "みじかい", "Label29", "ながい"},
-        {4440, "Label30", "文字寿命のばらつき", "scrLifeLengthError", 0, 50, 1, 10, 18, "Label31", "ぜんぜん", "Label32", "かなり", 1635, 1860, 795},
-        {4800, "Label33", "列の最大の長さ", "scrRowLength", 0, 2000, 1, 10, 19, "Label35", "みじかい", "Label34", "ながい", 1635, 1860, 795},
-        {5160, "Label38", "列の長さのばらつき", "scrRowLengthError", 0, 100, 1, 10, 20, "Label37", "ぜんぜん", "Label36", "かなり", 1635, 1860, 795},
+        {1200, "Label2", "画面更新のはやさ", "Speed", 9, "Label19", "はやい", "Label6", "おそい"},
+        {1560, "Label3", "列の量", "Volume", 10, "Label18", "すくない", "Label7", "おおい"},
+        {1920, "Label4", "文字の幅", "LetterWidth", 11, "Label17", "ちいさい", "Label8", "おおきい"},
+        {2280, "Label5", "文字の高さ", "LetterHeight", 12, "Label16", "ちいさい", "Label9", "おおきい"},
+        {2640, "Label11", "文字のスカスカ度", "SukaRate", 13, "Label20", "びっしり", "Label10", "すかすか"},
+        {3000, "Label13", "文字の点滅の早さ", "ChangeSpeed", 14, "Label21", "はやい", "Label12", "おそい"},
+        {3360, "Label15", "列の密度", "FillRate", 15, "Label22", "ちょっと", "Label14", "いっぱい"},
+        {3720, "Label24", "メッセージの出現率", "MessageRate", 16, "Label23", "ぜんぜん", "Label25", "かなり"},
+        {4080, "Label27", "文字の寿命の長さ", "LifeLength", 17, "Label28", "みじかい", "Label29", "ながい"},
+        {4440, "Label30", "文字寿命のばらつき", "LifeLengthError", 18, "Label31", "ぜんぜん", "Label32", "かなり", 1635, 1860, 795},
+        {4800, "Label33", "列の最大の長さ", "RowLength", 19, "Label35", "みじかい", "Label34", "ながい", 1635, 1860, 795},
+        {5160, "Label38", "列の長さのばらつき", "RowLengthError", 20, "Label37", "ぜんぜん", "Label36", "かなり", 1635, 1860, 795},
     };
     for (const BarRow& r : rows) {
         c.push_back(Label(r.CaptionName, r.Caption, 240, r.Top, r.CaptionWidth));
         c.push_back(Label(r.LowName, r.Low, r.LowLeft, r.Top, r.LowWidth, Align::Right));
-        c.push_back({r.BarName, K::ScrollBar, "", 2640, r.Top, 3435, 255, r.Tab, Align::Left, FontKind::Default,
-                     r.Min, r.Max, r.Small, r.Large});
+        const SettingDescription& bar = Setting(r.Key);
+        c.push_back({bar.Control.data(), K::ScrollBar, "", 2640, r.Top, 3435, 255, r.Tab, Align::Left,
+                     FontKind::Default, bar.Bar.Min, bar.Bar.Max, bar.Bar.SmallChange, bar.Bar.LargeChange});
         c.push_back(Label(r.HighName, r.High, 6120, r.Top, 795));
     }
     c.push_back(Label("Label26", "表示するメッセージ", 240, 5520, 1755));
@@ -108,19 +113,18 @@ std::string MessagesText(const MessageListType& list) {
     return joined.size() >= 2 ? joined.substr(2) : std::string();
 }
 
-std::vector<BarSetting> BarSettings(const SaverSettingsRecord& s) {
-    return {{"scrSpeed", static_cast<double>(s.Speed) * 100},
-            {"scrVolume", static_cast<double>(s.Volume) * 100},
-            {"scrLetterWidth", static_cast<double>(s.LetterWidth)},
-            {"scrLetterHeight", static_cast<double>(s.LetterHeight)},
-            {"scrSukaRate", static_cast<double>(s.SukaRate)},
-            {"scrChangeSpeed", static_cast<double>(s.ChangeSpeed)},
-            {"scrFillRate", static_cast<double>(s.FillRate)},
-            {"scrMessageRate", static_cast<double>(s.MessageRate)},
-            {"scrLifeLength", static_cast<double>(s.LifeLength)},
-            {"scrLifeLengthError", static_cast<double>(s.LifeLengthError)},
-            {"scrRowLength", static_cast<double>(s.RowLength)},
-            {"scrRowLengthError", static_cast<double>(s.RowLengthError)}};
+DialogValues ShownValues(const SaverSettingsRecord& s) {
+    DialogValues shown{};
+    for (size_t i = 0; i < kSettings.size(); ++i) {
+        const SettingDescription& d = kSettings[i];
+        auto bar = [&](double value) { return BarPosition(value, FindControl(std::string(d.Control))); };
+        shown[i] = std::visit(
+            Overloaded{[&](bool SaverSettingsRecord::*f) { return int32_t{s.*f}; },
+                       [&](int32_t SaverSettingsRecord::*f) { return d.Control.empty() ? s.*f : bar(s.*f); },
+                       [&](float SaverSettingsRecord::*f) { return bar(static_cast<double>(s.*f) * 100); }},
+            d.Field);
+    }
+    return shown;
 }
 
 }  // namespace zarnek

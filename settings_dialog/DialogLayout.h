@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/SaverSettings.h"
+#include "startup/Settings.h"
 
 namespace zarnek {
 
@@ -44,11 +44,8 @@ int32_t BarPosition(double value, const ControlSpec& bar);
 // The message box's text: the messages one per line, CR LF between them.
 std::string MessagesText(const MessageListType& list);
 
-// The bar positions of the settings (Speed and Volume times 100), in the bars' order.
-struct BarSetting {
-    const char* Bar;
-    double Value;
-};
-std::vector<BarSetting> BarSettings(const SaverSettingsRecord& s);
+// What the dialog shows for each setting: a flag 0 or 1, a bar's position (Speed and Volume
+// times 100), the Character mask.
+DialogValues ShownValues(const SaverSettingsRecord& s);
 
 }  // namespace zarnek

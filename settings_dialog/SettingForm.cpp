@@ -105,6 +105,9 @@ int SettingForm::Run(SettingsStore& store) {
     form.OnLoad();
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        // Escape closes nothing. A multi-line edit that has served the dialog manager answers
+        // Escape by posting WM_CLOSE to its parent, which would close and store: no control sees it.
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) continue;
         // Tab, arrow keys and Alt+O work as in a dialog box.
         if (IsWindow(form.hwnd_) && IsDialogMessageW(form.hwnd_, &m)) continue;
         TranslateMessage(&m);
@@ -184,58 +187,56 @@ void SettingForm::WidenTitle() {
 }
 
 void SettingForm::OnLoad() {
-    const SaverSettingsRecord& s = SaverSettings;
     ShowWindow(hwnd_, SW_SHOWNORMAL);
 
     WidenTitle();
     SetWindowTextW(Control("labVersion"),
                    Widen(VersionCaption(kVersionMajor, kVersionMinor, kVersionRevision)).c_str());
 
-    auto tick = [&](const char* name, bool on) {
-        SendMessageW(Control(name), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-    };
-    tick("cheAlphaBlend", s.Alpha);
-    tick("cheUseMostTopWindow", s.MostTopWindow);
-    tick("cheCommitSuicide", s.CommitSuicide);
-    tick("cheFromUpperSide", s.FromUpperSide);
-    for (const BarSetting& bar : BarSettings(s))
-        SetScrollPos(Control(bar.Bar), SB_CTL, BarPosition(bar.Value, FindControl(bar.Bar)), TRUE);
+    const DialogValues shown = ShownValues(SaverSettings);
+    for (size_t i = 0; i < kSettings.size(); ++i) {
+        const SettingDescription& d = kSettings[i];
+        if (d.Control.empty()) {
+            for (int b = 0; b < 4; ++b) Tick(CharButtonName(b), (shown[i] & (1 << b)) != 0);
+        } else if (d.IsFlag()) {
+            Tick(d.Control, shown[i] != 0);
+        } else {
+            SetScrollPos(Control(d.Control), SB_CTL, shown[i], TRUE);
+        }
+    }
     SetWindowTextW(Control("texMessages"), Widen(MessagesText(MessageList)).c_str());
-    for (int i = 0; i < 4; ++i) tick(CharButtonName(i).c_str(), (s.Character & (1 << i)) != 0);
-    tick("cheDestroy", s.Destroy);
     if (IsWin95) EnableWindow(Control("cheAlphaBlend"), FALSE);
 }
 
-bool SettingForm::Ticked(const char* name) const {
+HWND SettingForm::Control(std::string_view name) const {
+    auto it = controls_.find(name);
+    if (it == controls_.end()) throw std::out_of_range("no control named " + std::string(name));
+    return it->second;
+}
+
+void SettingForm::Tick(std::string_view name, bool on) const {
+    SendMessageW(Control(name), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool SettingForm::Ticked(std::string_view name) const {
     return SendMessageW(Control(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-int32_t SettingForm::BarValue(const char* name) const { return GetScrollPos(Control(name), SB_CTL); }
+int32_t SettingForm::BarValue(std::string_view name) const { return GetScrollPos(Control(name), SB_CTL); }
 
 void SettingForm::OnClose() {
     if (closed_) return;
     closed_ = true;
     DialogValues v{};
-    v.Alpha = Ticked("cheAlphaBlend");
-    v.MostTopWindow = Ticked("cheUseMostTopWindow");
-    v.Destroy = Ticked("cheDestroy");
-    v.CommitSuicide = Ticked("cheCommitSuicide");
-    v.FromUpperSide = Ticked("cheFromUpperSide");
-    v.Speed = BarValue("scrSpeed");
-    v.Volume = BarValue("scrVolume");
-    v.LetterWidth = BarValue("scrLetterWidth");
-    v.LetterHeight = BarValue("scrLetterHeight");
-    v.SukaRate = BarValue("scrSukaRate");
-    v.ChangeSpeed = BarValue("scrChangeSpeed");
-    v.FillRate = BarValue("scrFillRate");
-    v.MessageRate = BarValue("scrMessageRate");
-    v.LifeLength = BarValue("scrLifeLength");
-    v.LifeLengthError = BarValue("scrLifeLengthError");
-    v.RowLength = BarValue("scrRowLength");
-    v.RowLengthError = BarValue("scrRowLengthError");
-    v.Character = 0;
-    for (int i = 0; i < 4; ++i)
-        if (Ticked(CharButtonName(i).c_str())) v.Character |= 1 << i;
+    for (size_t i = 0; i < kSettings.size(); ++i) {
+        const SettingDescription& d = kSettings[i];
+        if (d.Control.empty()) {
+            for (int b = 0; b < 4; ++b)
+                if (Ticked(CharButtonName(b))) v[i] |= 1 << b;
+        } else {
+            v[i] = d.IsFlag() ? Ticked(d.Control) : BarValue(d.Control);
+        }
+    }
     SaveSettings(store_, v);
 
     HWND box = Control("texMessages");
@@ -280,12 +281,23 @@ LRESULT CALLBACK SettingForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_COMMAND:
-            // Enter and Escape from the dialog manager carry IDOK and IDCANCEL: neither closes.
-            if (controls_.count("CommOK") && reinterpret_cast<HWND>(lParam) == Control("CommOK") &&
-                HIWORD(wParam) == BN_CLICKED)
-                OnClose();
+        case WM_COMMAND: {
+            // The dialog manager turns Enter into IDOK, whichever control has the focus: it presses
+            // OK only while OK has the focus. There is no default button.
+            auto ok = controls_.find("CommOK");
+            if (ok == controls_.end()) return 0;
+            bool clicked = reinterpret_cast<HWND>(lParam) == ok->second && HIWORD(wParam) == BN_CLICKED;
+            bool enterOnOk = LOWORD(wParam) == IDOK && HIWORD(wParam) == 0 && GetFocus() == ok->second;
+            if (clicked || enterOnOk) OnClose();
             return 0;
+        }
+        case WM_NEXTDLGCTL: {
+            // The message box hands Tab and Shift+Tab on to its parent, as to a dialog box.
+            HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                       : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
+            if (next) SetFocus(next);
+            return 0;
+        }
         case WM_HSCROLL:
             if (lParam) OnScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
             return 0;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "startup/SaverSettings.h"
 #include "surface/Win32Handles.h"
@@ -33,13 +34,15 @@ private:
     void OnLoad();
     void OnClose();
     void OnScroll(HWND bar, int request);
-    HWND Control(const char* name) const { return controls_.at(name); }
-    bool Ticked(const char* name) const;
-    int32_t BarValue(const char* name) const;
+    // Raises std::out_of_range for a name that is not a control.
+    HWND Control(std::string_view name) const;
+    void Tick(std::string_view name, bool on) const;
+    bool Ticked(std::string_view name) const;
+    int32_t BarValue(std::string_view name) const;
 
     SettingsStore& store_;
     HWND hwnd_ = nullptr;
-    std::map<std::string, HWND> controls_;
+    std::map<std::string, HWND, std::less<>> controls_;
     UniqueFont uiFont_, titleFont_, versionFont_, buttonFont_;
     UniqueBrush black_;
     UniqueIcon icon_;

@@ -1,15 +1,18 @@
 #pragma once
 // The process-wide settings record and message list, and the store they are read from.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace zarnek {
 
 // One field per settings key, named as the key. Volume and Speed hold the stored integer / 100.
+// The initial values are the defaults for keys that are not stored.
 struct SaverSettingsRecord {
     bool Alpha = true;
     bool MostTopWindow = false;
@@ -30,6 +33,55 @@ struct SaverSettingsRecord {
     int32_t RowLengthError = 100;
     bool FromUpperSide = false;
 };
+
+// Where a setting lives in the record; its type gives the stored form: a flag "True" or
+// "False", an integer in decimal, a real in hundredths ("100" is 1.0).
+using SettingField = std::variant<bool SaverSettingsRecord::*, int32_t SaverSettingsRecord::*,
+                                  float SaverSettingsRecord::*>;
+
+// A scroll bar's ends and steps.
+struct BarRange {
+    int32_t Min = 0, Max = 0, SmallChange = 0, LargeChange = 0;
+};
+
+struct SettingDescription {
+    std::string_view Key;
+    SettingField Field;
+    // The dialog's check box or scroll bar; empty for Character, which has four buttons.
+    std::string_view Control;
+    int32_t SaveRank;  // place in the order in which the dialog saves
+    BarRange Bar = {};  // for a setting shown on a scroll bar
+
+    constexpr bool IsFlag() const { return std::holds_alternative<bool SaverSettingsRecord::*>(Field); }
+};
+
+// For std::visit on a SettingField: one lambda per field type.
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// Every setting, in the order of reading.
+inline constexpr std::array<SettingDescription, 18> kSettings{{
+    {"Alpha", &SaverSettingsRecord::Alpha, "cheAlphaBlend", 0},
+    {"MostTopWindow", &SaverSettingsRecord::MostTopWindow, "cheUseMostTopWindow", 1},
+    {"LetterWidth", &SaverSettingsRecord::LetterWidth, "scrLetterWidth", 4, {4, 32, 1, 2}},
+    {"LetterHeight", &SaverSettingsRecord::LetterHeight, "scrLetterHeight", 5, {4, 32, 1, 2}},
+    {"Volume", &SaverSettingsRecord::Volume, "scrVolume", 3, {0, 700, 1, 25}},
+    {"Speed", &SaverSettingsRecord::Speed, "scrSpeed", 2, {-50, 300, 1, 20}},
+    {"SukaRate", &SaverSettingsRecord::SukaRate, "scrSukaRate", 6, {0, 100, 1, 10}},
+    {"ChangeSpeed", &SaverSettingsRecord::ChangeSpeed, "scrChangeSpeed", 7, {0, 2000, 10, 100}},
+    {"FillRate", &SaverSettingsRecord::FillRate, "scrFillRate", 8, {0, 100, 1, 10}},
+    {"MessageRate", &SaverSettingsRecord::MessageRate, "scrMessageRate", 9, {0, 1000, 1, 100}},
+    {"Destroy", &SaverSettingsRecord::Destroy, "cheDestroy", 11},
+    {"Character", &SaverSettingsRecord::Character, "", 10},
+    {"LifeLength", &SaverSettingsRecord::LifeLength, "scrLifeLength", 13, {5, 100, 1, 10}},
+    {"LifeLengthError", &SaverSettingsRecord::LifeLengthError, "scrLifeLengthError", 14, {0, 50, 1, 10}},
+    {"CommitSuicide", &SaverSettingsRecord::CommitSuicide, "cheCommitSuicide", 12},
+    {"RowLength", &SaverSettingsRecord::RowLength, "scrRowLength", 15, {0, 2000, 1, 10}},
+    {"RowLengthError", &SaverSettingsRecord::RowLengthError, "scrRowLengthError", 16, {0, 100, 1, 10}},
+    {"FromUpperSide", &SaverSettingsRecord::FromUpperSide, "cheFromUpperSide", 17},
+}};
 
 // Index 0 is always present and empty; messages sit at 1..size()-1.
 using MessageListType = std::vector<std::string>;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "model/Numeric.h"
 
@@ -82,6 +83,21 @@ private:
 
 const char* FlagText(bool v) { return v ? "True" : "False"; }
 
+// The places in kSettings in the order of saving; refuses to build unless the ranks are exactly
+// 0..17.
+constexpr std::array<size_t, kSettings.size()> SaveOrder() {
+    std::array<size_t, kSettings.size()> order{};
+    std::array<bool, kSettings.size()> taken{};
+    for (size_t i = 0; i < kSettings.size(); ++i) {
+        const auto rank = static_cast<size_t>(kSettings[i].SaveRank);
+        if (rank >= order.size() || taken[rank]) throw "every setting needs its own place in the order of saving";
+        taken[rank] = true;
+        order[rank] = i;
+    }
+    return order;
+}
+constexpr auto kSaveOrder = SaveOrder();
+
 }  // namespace
 
 ConversionError::ConversionError(std::string key, std::string text, std::string expected)
@@ -116,24 +132,11 @@ std::optional<float> ParseReal(std::string_view text) {
 SaverSettingsRecord ReadSettings(SettingsStore& store) {
     SaverSettingsRecord s;  // starts with every default
     Reader r(store);
-    r.Flag("Alpha", s.Alpha);
-    r.Flag("MostTopWindow", s.MostTopWindow);
-    r.Integer("LetterWidth", s.LetterWidth);
-    r.Integer("LetterHeight", s.LetterHeight);
-    r.Hundredths("Volume", s.Volume);
-    r.Hundredths("Speed", s.Speed);
-    r.Integer("SukaRate", s.SukaRate);
-    r.Integer("ChangeSpeed", s.ChangeSpeed);
-    r.Integer("FillRate", s.FillRate);
-    r.Integer("MessageRate", s.MessageRate);
-    r.Flag("Destroy", s.Destroy);
-    r.Integer("Character", s.Character);
-    r.Integer("LifeLength", s.LifeLength);
-    r.Integer("LifeLengthError", s.LifeLengthError);
-    r.Flag("CommitSuicide", s.CommitSuicide);
-    r.Integer("RowLength", s.RowLength);
-    r.Integer("RowLengthError", s.RowLengthError);
-    r.Flag("FromUpperSide", s.FromUpperSide);
+    for (const SettingDescription& d : kSettings)
+        std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { r.Flag(d.Key, s.*f); },
+                              [&](int32_t SaverSettingsRecord::*f) { r.Integer(d.Key, s.*f); },
+                              [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); }},
+                   d.Field);
     return s;
 }
 
@@ -147,29 +150,17 @@ MessageListType ReadMessages(SettingsStore& store) {
     return list;
 }
 
-void SaveSettings(SettingsStore& store, const DialogValues& v) {
-    auto flag = [&](std::string_view key, bool b) { store.Write(kSettingsSection, key, FlagText(b)); };
-    auto number = [&](std::string_view key, int32_t n) {
-        store.Write(kSettingsSection, key, std::to_string(n));
-    };
-    flag("Alpha", v.Alpha);
-    flag("MostTopWindow", v.MostTopWindow);
-    number("Speed", v.Speed);
-    number("Volume", v.Volume);
-    number("LetterWidth", v.LetterWidth);
-    number("LetterHeight", v.LetterHeight);
-    number("SukaRate", v.SukaRate);
-    number("ChangeSpeed", v.ChangeSpeed);
-    number("FillRate", v.FillRate);
-    number("MessageRate", v.MessageRate);
-    number("Character", v.Character);
-    flag("Destroy", v.Destroy);
-    flag("CommitSuicide", v.CommitSuicide);
-    number("LifeLength", v.LifeLength);
-    number("LifeLengthError", v.LifeLengthError);
-    number("RowLength", v.RowLength);
-    number("RowLengthError", v.RowLengthError);
-    flag("FromUpperSide", v.FromUpperSide);
+size_t SettingIndex(std::string_view key) {
+    for (size_t i = 0; i < kSettings.size(); ++i)
+        if (kSettings[i].Key == key) return i;
+    throw std::out_of_range("no setting named " + std::string(key));
+}
+
+void SaveSettings(SettingsStore& store, const DialogValues& values) {
+    for (size_t i : kSaveOrder) {
+        store.Write(kSettingsSection, kSettings[i].Key,
+                    kSettings[i].IsFlag() ? std::string(FlagText(values[i] != 0)) : std::to_string(values[i]));
+    }
 }
 
 void SaveMessages(SettingsStore& store, std::string_view text) {

@@ -36,13 +36,12 @@ std::optional<float> ParseReal(std::string_view text);
 SaverSettingsRecord ReadSettings(SettingsStore& store);
 MessageListType ReadMessages(SettingsStore& store);
 
-// What the settings dialog passes when it closes: Speed and Volume as the bars' integers.
-struct DialogValues {
-    bool Alpha, MostTopWindow, Destroy, CommitSuicide, FromUpperSide;
-    int32_t Speed, Volume, LetterWidth, LetterHeight, SukaRate, ChangeSpeed, FillRate,
-        MessageRate, LifeLength, LifeLengthError, RowLength, RowLengthError;
-    int32_t Character;
-};
+// What the settings dialog passes when it closes, one integer per setting in the order of
+// kSettings: a flag 0 or 1, a bar's position (for Speed and Volume 100 stands for 1.0), the
+// Character mask.
+using DialogValues = std::array<int32_t, kSettings.size()>;
+// The place of `key` in kSettings; raises std::out_of_range for a key that is not a setting.
+size_t SettingIndex(std::string_view key);
 
 void SaveSettings(SettingsStore& store, const DialogValues& values);
 void SaveMessages(SettingsStore& store, std::string_view text);

@@ -37,9 +37,21 @@ TEST(DialogLayout, BarPositionRoundsAndClamps) {
     EXPECT_EQ(BarPosition(1e30, speed), 300);
     EXPECT_EQ(BarPosition(-1e30, speed), -50);
     EXPECT_EQ(BarPosition(std::nan(""), speed), -50);
+}
+
+TEST(DialogLayout, ShownValuesOfEverySetting) {
     SaverSettingsRecord s;
     s.Speed = 0.75f;  // stored "75"
-    EXPECT_EQ(BarPosition(BarSettings(s)[0].Value, speed), 75);
+    s.Volume = 7.0f;
+    s.LetterWidth = 99;  // off the bar
+    s.Character = 6;
+    s.Alpha = false;
+    s.Destroy = true;
+    const DialogValues shown = ShownValues(s);
+    for (auto [key, value] : {std::pair{"Speed", 75}, {"Volume", 700}, {"LetterWidth", 32}, {"LetterHeight", 16},
+                              {"Character", 6}, {"Alpha", 0}, {"Destroy", 1}, {"ChangeSpeed", 500},
+                              {"RowLength", 1000}, {"LifeLength", 30}})
+        EXPECT_EQ(shown[SettingIndex(key)], value) << key;
 }
 
 TEST(DialogLayout, MessagesOnePerLineAndVersion) {

@@ -57,7 +57,8 @@ TEST_F(SceneTest, MessagesAreDealtOutInTurn) {
     for (size_t i = 0; i < 36; ++i) EXPECT_EQ(scene->Rows()[i].RowString, messages[i % 3 + 1]) << i;
 
     messages = {""};
-    for (const Row& row : Make(1024, 768)->Rows()) EXPECT_EQ(row.RowString, "");
+    auto plain = Make(1024, 768);  // held: a range-for does not keep the scene of Make(...)->Rows() alive
+    for (const Row& row : plain->Rows()) EXPECT_EQ(row.RowString, "");
 }
 
 TEST_F(SceneTest, SurfacesAndStreamsFollowTheRunSettings) {

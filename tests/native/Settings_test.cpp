@@ -72,6 +72,21 @@ TEST(ReadSettings, UnconvertibleTextNamesKeyTextAndExpectation) {
     }
 }
 
+TEST(ReadSettings, ReportsTheFirstBadKeyInReadingOrder) {
+    // Reading takes LifeLengthError before CommitSuicide and Speed after Volume.
+    for (auto [first, second] : {std::pair{"LifeLengthError", "CommitSuicide"}, {"Volume", "Speed"}}) {
+        MemoryStore store;
+        store.Write("Settings", second, "bad");
+        store.Write("Settings", first, "bad");
+        try {
+            ReadSettings(store);
+            ADD_FAILURE() << "accepted";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.Key(), first);
+        }
+    }
+}
+
 TEST(ReadMessages, KeepsListedOrderOfPrintableMsgLines) {
     MemoryStore store;
     store.Write("Messages", "dummy", "dummy");
@@ -117,7 +132,13 @@ TEST(SaveMessages, GoesOnWhenTheDeleteFails) {
 
 TEST(SaveSettings, WritesAll18KeysInOrderAndReadsBack) {
     MemoryStore store;
-    DialogValues v{true, false, true, false, true, -50, 700, 4, 32, 100, 2000, 0, 1000, 5, 50, 0, 100, 0};
+    DialogValues v{};
+    for (auto [key, value] : {std::pair{"Alpha", 1}, {"MostTopWindow", 0}, {"Destroy", 1}, {"CommitSuicide", 0},
+                              {"FromUpperSide", 1}, {"Speed", -50}, {"Volume", 700}, {"LetterWidth", 4},
+                              {"LetterHeight", 32}, {"SukaRate", 100}, {"ChangeSpeed", 2000}, {"FillRate", 0},
+                              {"MessageRate", 1000}, {"LifeLength", 5}, {"LifeLengthError", 50},
+                              {"RowLength", 0}, {"RowLengthError", 100}, {"Character", 0}})
+        v[SettingIndex(key)] = value;
     SaveSettings(store, v);
     EXPECT_EQ(store.ListSection("Settings"),
               (SettingsStore::Entries{{"Alpha", "True"}, {"MostTopWindow", "False"}, {"Speed", "-50"},
@@ -131,7 +152,7 @@ TEST(SaveSettings, WritesAll18KeysInOrderAndReadsBack) {
     EXPECT_EQ(s.Speed, -0.5f);
     EXPECT_EQ(s.Volume, 7.0f);
     EXPECT_TRUE(s.FromUpperSide);
-    v.Character = 15;
+    v[SettingIndex("Character")] = 15;
     SaveSettings(store, v);
     EXPECT_EQ(store.Read("Settings", "Character", ""), "15");
 }

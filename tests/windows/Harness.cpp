@@ -169,7 +169,7 @@ std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::ws
     return values;
 }
 
-Screenshot CaptureDC(HDC dc, int width, int height) {
+Screenshot CaptureDC(HDC dc, int width, int height, int left, int top) {
     Screenshot shot;
     shot.Width = width;
     shot.Height = height;
@@ -184,7 +184,7 @@ Screenshot CaptureDC(HDC dc, int width, int height) {
     UniqueBitmap dib(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     UniqueDC memory(CreateCompatibleDC(dc));
     HGDIOBJ old = SelectObject(memory.get(), dib.get());
-    BitBlt(memory.get(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    BitBlt(memory.get(), 0, 0, width, height, dc, left, top, SRCCOPY);
     GdiFlush();
     const uint32_t* p = static_cast<const uint32_t*>(bits);
     for (size_t i = 0; i < shot.Pixels.size(); ++i) shot.Pixels[i] = p[i] & 0x00FFFFFF;
@@ -197,6 +197,12 @@ Screenshot CaptureScreen() {
     return CaptureDC(screen.get(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
+Screenshot CaptureVirtualScreen() {
+    WindowDC screen(nullptr);
+    return CaptureDC(screen.get(), GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                     GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN));
+}
+
 void MovePointer(int x, int y) {
     INPUT in{};
     in.type = INPUT_MOUSE;
@@ -206,12 +212,25 @@ void MovePointer(int x, int y) {
     SendInput(1, &in, sizeof in);
 }
 
-void PressKey(WORD key) {
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_KEYBOARD;
-    in[0].ki.wVk = in[1].ki.wVk = key;
-    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, in, sizeof in[0]);
+void PressKey(WORD key, WORD held) {
+    std::vector<INPUT> in;
+    auto add = [&](WORD vk, DWORD flags) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = flags;
+        in.push_back(i);
+    };
+    if (held) add(held, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (held) add(held, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof in[0]);
+}
+
+HWND FocusIn(HWND window) {
+    GUITHREADINFO info{sizeof info};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 void Click() {

@@ -75,12 +75,17 @@ struct Screenshot {
     uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
 Screenshot CaptureScreen();
-Screenshot CaptureDC(HDC dc, int width, int height);
+// The whole virtual screen, every monitor; pixel (0, 0) is its top-left corner.
+Screenshot CaptureVirtualScreen();
+Screenshot CaptureDC(HDC dc, int width, int height, int left = 0, int top = 0);
 
 // Moves the pointer to a screen position, as the user would.
 void MovePointer(int x, int y);
-void PressKey(WORD key);
+// Presses and releases `key`, with `held` (a shift key) down around it when given.
+void PressKey(WORD key, WORD held = 0);
 void Click();
+// The window that has the keyboard focus in the thread that owns `window`, as the system sees it.
+HWND FocusIn(HWND window);
 
 // Pumps this thread's messages for `ms` milliseconds.
 void PumpFor(DWORD ms);

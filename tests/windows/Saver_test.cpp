@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -171,6 +172,37 @@ TEST_F(FullScreen, APaintRestoresWhatWasDrawnOver) {
     ExpectEndsCleanly(saver);
 }
 
+void SendMouse(DWORD flags, DWORD data = 0) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    in.mi.mouseData = data;
+    SendInput(1, &in, sizeof in);
+}
+
+TEST_F(FullScreen, WheelExtraButtonsAndTouchEndItAsAClickDoes) {
+    struct Way { const char* name; std::function<void(HWND)> press; };
+    const DWORD down = static_cast<DWORD>(-WHEEL_DELTA);
+    Way ways[] = {
+        {"wheel away", [](HWND) { SendMouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA); }},
+        {"wheel back", [=](HWND) { SendMouse(MOUSEEVENTF_WHEEL, down); }},
+        {"wheel tilted", [](HWND) { SendMouse(MOUSEEVENTF_HWHEEL, WHEEL_DELTA); }},
+        {"X1", [](HWND) { SendMouse(MOUSEEVENTF_XDOWN, XBUTTON1), SendMouse(MOUSEEVENTF_XUP, XBUTTON1); }},
+        {"X2", [](HWND) { SendMouse(MOUSEEVENTF_XDOWN, XBUTTON2), SendMouse(MOUSEEVENTF_XUP, XBUTTON2); }},
+        // Wine injects no touch, so the contact comes as the message Windows sends for one.
+        {"touch", [](HWND w) { PostMessageW(w, 0x0246 /* WM_POINTERDOWN */, 1, MAKELPARAM(50, 50)); }},
+    };
+    for (auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SaverProcess saver(L"/s");
+        HWND window = WaitForSaverWindow(saver);
+        ASSERT_TRUE(window);
+        PumpFor(300);
+        way.press(window);
+        ExpectEndsCleanly(saver);
+    }
+}
+
 TEST_F(FullScreen, StoredMessagesFallAsHighlightedLetters) {
     WriteSetting(L"Settings", L"MessageRate", L"1000");
     WriteSetting(L"Settings", L"Character", L"2");  // random glyphs are digits only
@@ -264,6 +296,10 @@ TEST(Preview, RunsAsAChildOfItsHostAndIgnoresInput) {
 
     PostMessageW(preview, WM_LBUTTONDOWN, 0, 0);
     PostMessageW(preview, WM_KEYDOWN, 'A', 0);
+    PostMessageW(preview, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    PostMessageW(preview, WM_MOUSEHWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    PostMessageW(preview, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), 0);
+    PostMessageW(preview, 0x0246 /* WM_POINTERDOWN */, 1, 0);
     for (int i = 1; i <= 6; ++i) PostMessageW(preview, WM_MOUSEMOVE, 0, MAKELPARAM(i * 10, i * 7));
     EXPECT_FALSE(saver.WaitForExit(1000)) << "input changes nothing in a preview";
 

@@ -179,7 +179,10 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
     Way ways[] = {
         {"OK", [](HWND d) { PostMessageW(Named(d, "CommOK"), BM_CLICK, 0, 0); }},
         {"close button", [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        {"Alt+F4", [](HWND d) { PostMessageW(d, WM_SYSKEYDOWN, VK_F4, 1 << 29); }},
+        {"Alt+F4", [](HWND d) {
+             SetForegroundWindow(d);
+             PressKey(VK_F4, VK_MENU);
+         }},
         {"Alt+O", [](HWND d) { PostMessageW(d, WM_SYSCHAR, 'o', 1 << 29); }},
         {"end of the session", [](HWND d) {
              if (SendMessageW(d, WM_QUERYENDSESSION, 0, 0)) PostMessageW(d, WM_ENDSESSION, TRUE, 0);
@@ -219,6 +222,41 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
     }
 }
 
+TEST(SettingForm, KeysAsAUserPressesThem) {
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    HWND box = Named(dialog, "texMessages"), ok = Named(dialog, "CommOK");
+    auto focusReaches = [&](HWND want) {
+        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, 3000) == want;
+    };
+
+    RECT r;
+    GetWindowRect(box, &r);
+    MovePointer((r.left + r.right) / 2, r.top + 8);  // on the text, above the horizontal scroll bar
+    Click();
+    ASSERT_TRUE(focusReaches(box));
+    for (WORD key : {WORD{'A'}, WORD{'B'}, WORD{VK_RETURN}, WORD{'C'}}) PressKey(key);
+    PumpFor(300);
+    EXPECT_EQ(TextOf(box), L"ab\r\nc") << "Enter in the message box starts a new line";
+
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(saver.WaitForExit(500)) << "Escape in the message box closes nothing";
+    PressKey(VK_TAB);
+    EXPECT_TRUE(focusReaches(ok)) << "Tab leaves the message box for OK";
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(saver.WaitForExit(500)) << "Escape on OK closes nothing";
+    PressKey(VK_TAB, VK_SHIFT);
+    EXPECT_TRUE(focusReaches(box)) << "Shift+Tab goes back";
+    PressKey(VK_TAB);
+    ASSERT_TRUE(focusReaches(ok));
+    PressKey(VK_RETURN);
+    ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0)) << "Enter on OK closes";
+    EXPECT_EQ(SectionSnapshot(L"Settings").size(), 18u);
+    EXPECT_EQ(SectionSnapshot(L"Messages"), (std::vector<std::pair<std::wstring, std::wstring>>{
+                                                {L"dummy", L"dummy"}, {L"msg0", L"ab"}, {L"msg1", L"c"}}));
+}
+
 }  // namespace
 }  // namespace zarnek::testing
 
@@ -233,6 +271,42 @@ public:
     }
     ~ScreenDpi() { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels"); }
 };
+
+// The Windows version that Wine reports to the program, set for one test and then removed.
+class ReportedVersion {
+public:
+    explicit ReportedVersion(const std::wstring& version) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Version", REG_SZ, version.c_str(),
+                        static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t)));
+    }
+    ~ReportedVersion() { RegDeleteKeyW(HKEY_CURRENT_USER, kKey); }
+
+private:
+    static constexpr wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\ZarnekStyle.scr";
+};
+
+TEST(SettingForm, OnWindows95AlphaBlendingIsGreyedAndKeepsTheStoredValue) {
+    ReportedVersion win95(L"win95");
+    for (std::wstring alpha : {L"True", L"False"}) {
+        SCOPED_TRACE(Narrow(alpha));
+        WriteSetting(L"Settings", L"Alpha", alpha);
+        SaverProcess saver(L"/c");
+        HWND dialog = WaitForDialog(saver);
+        ASSERT_TRUE(dialog);
+        HWND box = Named(dialog, "cheAlphaBlend");
+        EXPECT_FALSE(IsWindowEnabled(box));
+        EXPECT_EQ(Ticked(dialog, "cheAlphaBlend"), alpha == L"True");
+        RECT r;
+        GetWindowRect(box, &r);
+        MovePointer(r.left + 6, (r.top + r.bottom) / 2);
+        Click();
+        PumpFor(300);
+        EXPECT_EQ(Ticked(dialog, "cheAlphaBlend"), alpha == L"True") << "a click changes nothing";
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_EQ(Stored(L"Alpha"), alpha);
+    }
+}
 
 TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     ScreenDpi dpi(144);

@@ -1,10 +1,12 @@
-// Start-up as a user meets it: the password box, the refusal beside a running saver, a stored
-// value that does not convert, and preview handles that name no window.
+// Start-up as a user meets it: the password box, the refusal beside a running saver and no refusal
+// beside a preview or a settings dialog, a stored value that does not convert, and preview handles
+// that name no window.
 
 #include <gtest/gtest.h>
 
 #include "Harness.h"
 #include "saver/SSForm.h"
+#include "settings_dialog/SettingForm.h"
 
 namespace zarnek::testing {
 namespace {
@@ -40,6 +42,20 @@ TEST(Startup, StartBesideAPreviewIsNotRefused) {
     ASSERT_TRUE(box);
     PressOk(box);
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+TEST(Startup, FullScreenStartBesideAnOpenSettingsDialogIsNotRefused) {
+    SaverProcess dialog(L"/c");
+    HWND form = dialog.WaitForWindow([](HWND w) { return ClassOf(w) == SettingForm::kClassName && IsWindowVisible(w); });
+    ASSERT_TRUE(form);
+    MovePointer(0, 0);
+    SaverProcess saver(L"/s");
+    ASSERT_TRUE(saver.WaitForWindow([](HWND w) { return ClassOf(w) == SSForm::kClassName && IsWindowVisible(w); }));
+    PumpFor(300);
+    Click();
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.WaitForExit(5000), std::optional<DWORD>(0));
 }
 
 TEST(Startup, StoredValueThatDoesNotConvertIsReportedAndChangesNothing) {

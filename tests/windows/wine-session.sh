@@ -5,6 +5,9 @@
 #   wine-session.sh STATE_DIR start
 #   wine-session.sh STATE_DIR run TEST_DRIVER.exe [GTEST_ARGS...]
 #   wine-session.sh STATE_DIR stop
+#
+# Several monitors: start with ZARNEK_HEADS (heads as WIDTHxHEIGHT+X+Y, the primary first) and
+# ZARNEK_XINERAMA_DIR (the folder of the stand-in libXinerama.so.1); ZARNEK_SCREEN must hold them.
 set -uo pipefail
 
 state=$1
@@ -18,8 +21,9 @@ export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 
 load() {
   # shellcheck disable=SC1091
+  set -a
   source "$state/env" || { echo "no Wine session: run start first" >&2; exit 2; }
-  export DISPLAY
+  set +a
 }
 
 # Leaves nothing running behind a start that failed half way.
@@ -43,12 +47,27 @@ case "$action" in
     [ -s "$state/display" ] || fail "Xvfb did not start" "$state/xvfb.log"
     display=":$(tr -d '[:space:]' <"$state/display")"
     echo "DISPLAY=$display" >"$state/env"
+    if [ -n "${ZARNEK_HEADS:-}" ]; then
+      # Wine takes its monitors from XRandR, which shows one output of a virtual display; told not
+      # to, it asks Xinerama, and the stand-in reports the heads of this file, which tests rewrite.
+      [ -f "${ZARNEK_XINERAMA_DIR:-}/libXinerama.so.1" ] || fail "no libXinerama.so.1 in ZARNEK_XINERAMA_DIR"
+      echo "$ZARNEK_HEADS" >"$state/heads"
+      { echo "LD_LIBRARY_PATH=$ZARNEK_XINERAMA_DIR"; echo "ZARNEK_HEADS_FILE=$state/heads"; } >>"$state/env"
+    fi
     load
     # A persistent server: left to itself it ends a few seconds after the last program, and a test
     # started while it winds down can fail to start at all.
     mkdir -p "$WINEPREFIX"
     /usr/lib/wine/wineserver -p </dev/null >"$state/wineserver.log" 2>&1
     "$wine" wineboot -i >"$state/wineboot.log" 2>&1 || fail "wineboot failed" "$state/wineboot.log"
+    if [ -n "${ZARNEK_HEADS:-}" ]; then
+      "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 ||
+        fail "cannot turn XRandR off"
+      # Every program of the prefix, the desktop's too, must start again to read the setting.
+      /usr/lib/wine/wineserver -k
+      /usr/lib/wine/wineserver -w
+      /usr/lib/wine/wineserver -p </dev/null >>"$state/wineserver.log" 2>&1
+    fi
     "$wine" cmd /c exit >/dev/null 2>&1 || fail "Wine cannot run a program"
     echo "Wine session on $DISPLAY, prefix $WINEPREFIX"
     ;;
