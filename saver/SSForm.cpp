@@ -275,7 +275,9 @@ void SSForm::DrawLoop() {
             BuildScene();
         }
         const uint32_t t0 = GetTickCount();
+        BackBuffer->BeginFrame();
         scene_->Frame();
+        BackBuffer->EndFrame();
         {
             WindowDC front(hwnd_);
             BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
