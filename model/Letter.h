@@ -1,65 +1,38 @@
 #pragma once
-// One glyph cell of the back buffer: its glyph, its highlight and fades, flicker and lifetime.
+// One glyph cell of the back buffer: a compact record of its glyph, its highlight and fades,
+// flicker and lifetime. The registry (LetterCollecter) owns the cells and runs them; the
+// surfaces, the character set and the settings are the registry's, not every cell's.
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-#include "model/ModelEnv.h"
-#include "surface/DrawSurface.h"
 
 namespace zarnek {
 
-class Letter {
-public:
+struct Letter {
     // Frames past its life after which a cell that has had no frame without a draw ends anyway.
     static constexpr int32_t LifeGrace = 16;
 
-    explicit Letter(const ModelEnv& env);
+    // What the walk reads of every cell in every frame comes first.
+    uint32_t LastChangeTick;  // the frame's tick at construction or at the last flicker
+    int32_t ChangeInterval;   // milliseconds from LastChangeTick to the next flicker
+    // The registry's walk from which FrameCount > max(Life, 0); FrameCount itself follows
+    // from it and the registry's count of walks, so a waiting cell is never written.
+    uint32_t LifeEnd;
+    uint8_t LetterToWriteAscii;
+    bool NoChange : 1;
+    bool SpaceMode : 1;
+    bool Finished : 1;
+    bool Attention : 1;
+    bool RedrawPending : 1;
+    bool HilightPhase : 1;
+    bool Removed : 1;  // finished and found so by a walk: a gap that a later walk closes
+    uint8_t FadeStep;
+    int32_t Left, Top, Wid, Hei;
+    int32_t Life;
+    int32_t Key;  // the number behind UniqueString
 
-    std::shared_ptr<DrawSurface> BackBuffer;
-    std::shared_ptr<DrawSurface> NormalLetters;
-    std::shared_ptr<DrawSurface> HilightLetters;
-    int32_t Left = 0, Top = 0, Wid = 0, Hei = 0;
-    bool NoChange = false;
-    int32_t LetterToWriteAscii = 0;
-    bool SpaceMode = false;
-    bool Finished = false;
-    std::string UniqueString;
-    int32_t Life = 0;
-    bool Attention = false;
-    // The registry's character set; shared, since the registry replaces rather than edits it.
-    std::shared_ptr<const std::string> Characters;
-
-    // Advances the cell by one frame and draws it when its picture changes.
-    void WriteLetter();
-    void SetRndLetter();
-
-    // The private state, for tests.
-    struct Snapshot {
-        int32_t ChangeInterval, FrameCount;
-        uint32_t LastChangeTick;
-        bool RedrawPending, HilightPhase;
-        int32_t FadeStep;
-    };
-    Snapshot Inspect() const;
-    int32_t AtlasX() const;
-    int32_t AtlasY() const;
-
-private:
-    int32_t PickCharacter();
-    void DrawFrom(const std::shared_ptr<DrawSurface>& strip, uint8_t opacity);
-    int32_t NewChangeInterval();
-    // Finished, or with CommitSuicide on a glyph cell turns into a fading blank.
-    void EndLife();
-
-    const ModelEnv* env_;
-    int32_t ChangeInterval;
-    int32_t FrameCount = 0;
-    uint32_t LastChangeTick;
-    bool RedrawPending = true;
-    bool HilightPhase = true;
-    int32_t FadeStep = 0;
+    // The cell's key in the registry: its number in upper-case hex, right-aligned in 8 places.
+    std::string UniqueString() const;
 };
 
 }  // namespace zarnek

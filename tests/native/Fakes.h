@@ -17,27 +17,35 @@
 
 namespace zarnek::testing {
 
-// Hands out the scripted values in order; a draw beyond the script is a test failure.
+// Hands out the scripted values in order, one per batch so that Left() counts what was drawn;
+// a draw beyond the script is a test failure.
 class ScriptedRandom : public UniformSource {
 public:
     void Push(std::initializer_list<float> values) { values_.insert(values_.end(), values); }
-    float Next() override {
-        if (values_.empty()) throw std::logic_error("a random value was drawn beyond the script");
-        float v = values_.front();
-        values_.pop_front();
-        return v;
-    }
     size_t Left() const { return values_.size(); }
+
+protected:
+    size_t Fill(float* out, size_t) override {
+        if (values_.empty()) throw std::logic_error("a random value was drawn beyond the script");
+        out[0] = values_.front();
+        values_.pop_front();
+        return 1;
+    }
 
 private:
     std::deque<float> values_;
 };
 
-// Returns `fallback` forever: for tests that do not care about the values.
+// Returns one value forever: for tests that do not care about the values.
 class ConstantRandom : public UniformSource {
 public:
     explicit ConstantRandom(float v) : v_(v) {}
-    float Next() override { return v_; }
+
+protected:
+    size_t Fill(float* out, size_t capacity) override {
+        std::fill(out, out + capacity, v_);
+        return capacity;
+    }
 
 private:
     float v_;

@@ -7,16 +7,13 @@
 #include <climits>
 
 #include "RainRun.h"
-#include "model/LetterCollecter.h"
-#include "model/Row.h"
-#include "reference/LetterCollecter.h"
-#include "reference/Row.h"
+#include "model/Letter.h"
 
 namespace zarnek {
 namespace {
 
-using ModelRun = testing::RainRun<LetterCollecter, Row>;
-using ReferenceRun = testing::RainRun<reference::LetterCollecter, reference::Row>;
+using testing::ReferenceRun;
+using testing::SceneRun;
 
 TEST(LifeBound, ModelDrawsAsTheReferenceWalk) {
     struct Case {
@@ -31,8 +28,8 @@ TEST(LifeBound, ModelDrawsAsTheReferenceWalk) {
         SaverSettingsRecord s;
         s.ChangeSpeed = c.changeSpeed;
         std::vector<testing::DrawCall> modelDraws, referenceDraws;
-        ModelRun model(s, 1024, 768, {""}, 7, &modelDraws);
-        ReferenceRun reference(s, 1024, 768, {""}, 7, &referenceDraws);
+        SceneRun model(s, {}, {""}, 1024, 768, 7, &modelDraws);
+        ReferenceRun reference(s, {}, {""}, 1024, 768, 7, &referenceDraws);
         reference.registry->LifeGrace = c.referenceGrace;
         for (uint32_t f = 1; f <= 600; ++f) {
             ASSERT_TRUE(model.Frame(f * c.period) && reference.Frame(f * c.period)) << model.error;
@@ -54,10 +51,10 @@ TEST(LifeBound, CellsDueInEveryFrameStayBounded) {
         SaverSettingsRecord s;
         s.ChangeSpeed = c.changeSpeed;
         s.CommitSuicide = c.commitSuicide;
-        ModelRun run(s, 1024, 768, {""}, 11, nullptr);
+        SceneRun run(s, {}, {""}, 1024, 768, 11, nullptr);
         // Every stream adds at most one cell a frame, and a cell lives at most its longest life
         // (30 - 12 frames) plus the grace, a blank fade-out and the frame of its removal.
-        const size_t bound = run.rows.size() * (18 + Letter::LifeGrace + 4 + 1);
+        const size_t bound = run.Streams() * (18 + Letter::LifeGrace + 4 + 1);
         size_t most = 0;
         for (uint32_t f = 1; f <= 10000; ++f) {
             ASSERT_TRUE(run.Frame(f * c.period)) << run.error;

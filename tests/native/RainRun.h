@@ -1,7 +1,7 @@
 #pragma once
-// One run of the rain, built as the saver window builds it, from either the production model or
-// the reference walk: its own mt19937 source that counts its draws, a clock the caller sets per
-// frame, and surfaces that record every draw.
+// One run of the rain with its own mt19937 source that counts its draws, a clock the caller sets
+// per frame, and surfaces that record every draw: either the scene as the saver builds it, or the
+// same run built from the reference walk.
 
 #include <cstdint>
 #include <exception>
@@ -12,79 +12,41 @@
 
 #include "Fakes.h"
 #include "model/ModelEnv.h"
+#include "reference/LetterCollecter.h"
+#include "reference/Row.h"
+#include "saver/Scene.h"
 #include "saver/SceneMath.h"
 
 namespace zarnek::testing {
 
+// The process generator's values, handed over one per batch so that `draws` counts exactly
+// the values the run took.
 class CountingRandom : public UniformSource {
 public:
     explicit CountingRandom(uint32_t seed) : source_(seed) {}
-    float Next() override {
-        ++draws;
-        return source_.Next();
-    }
     uint64_t draws = 0;
+
+protected:
+    size_t Fill(float* out, size_t) override {
+        ++draws;
+        out[0] = source_.Next();
+        return 1;
+    }
 
 private:
     SeededUniformSource source_;
 };
 
-template <class Collecter, class Stream>
-class RainRun {
-public:
-    // `log` receives the draws; null draws nowhere. A set-up error ends the run at frame 0.
-    RainRun(SaverSettingsRecord s, double W, double H, const MessageListType& messages,
-            uint32_t seed, std::vector<DrawCall>* log)
-        : settings(s), rnd(seed), back(std::make_shared<RecordingSurface>(log, 1)) {
-        // The saver window's run-only change: a mask of every class means no set at all.
-        if (settings.Character == 15) settings.Character = 0;
-        Guard([&] {
-            registry = std::make_shared<Collecter>(env);
-            if (settings.Character != 0) registry->Characters(MakeCharacters(settings.Character));
-            const int32_t last = MaxRowIndexFor(W, H, settings.LetterWidth, settings.LetterHeight,
-                                                settings.Volume, settings.Destroy,
-                                                settings.FromUpperSide);
-            const SceneGeometry g = SceneGeometryFor(W, H, settings.LetterWidth, settings.LetterHeight);
-            registry->BackBuffer = back;
-            registry->NormalLetter = std::make_shared<RecordingSurface>(nullptr, 2);
-            registry->HilightLetter = std::make_shared<RecordingSurface>(nullptr, 3);
-            const size_t count = messages.size() - 1;
-            for (int32_t i = 0; i <= last; ++i) {
-                Stream& row = *rows.emplace_back(std::make_unique<Stream>(env));
-                row.SetScreenSettting(g.BuffWid, g.BuffHei, g.ColumnCount, g.LineCount);
-                row.Letters = registry;
-                if (count > 0) row.RowString = messages[static_cast<size_t>(i) % count + 1];
-                row.Reset();
-            }
-        });
-    }
+struct RunParts {
+    RunParts(uint32_t seed, std::vector<DrawCall>* log)
+        : rnd(seed),
+          surfaces{std::make_shared<RecordingSurface>(log, 1), std::make_shared<RecordingSurface>(nullptr, 3),
+                   std::make_shared<RecordingSurface>(nullptr, 2)} {}
 
-    // One frame at tick `now`; false once an error has ended the run.
-    bool Frame(uint32_t now) {
-        if (!error.empty()) return false;
-        clock.now = now;
-        ++frames;
-        return Guard([&] {
-            for (auto& row : rows) row->AddLetter();
-            registry->DrawAllLetters();
-        });
-    }
-
-    size_t LiveCells() const { return registry ? registry->LiveLetters().size() : 0; }
-
-    SaverSettingsRecord settings;
-    CountingRandom rnd;
-    ScriptedClock clock;
-    ModelEnv env{settings, rnd, clock};
-    std::shared_ptr<DrawSurface> back;
-    std::shared_ptr<Collecter> registry;
-    std::vector<std::unique_ptr<Stream>> rows;
-    std::string error;  // the run's error text, as its message box shows it
-    int frames = 0;     // frames begun; the error, if any, came in the last
-
-private:
+    // Runs `f`; an error ends the run and is kept as the text its message box shows.
     template <class F>
     bool Guard(F&& f) {
+        if (!error.empty()) return false;
         try {
             f();
             return true;
@@ -95,6 +57,79 @@ private:
         }
         return false;
     }
+
+    CountingRandom rnd;
+    ScriptedClock clock;
+    SceneSurfaces surfaces;
+    std::string error;
+    int frames = 0;  // frames begun; the error, if any, came in the last
+};
+
+class SceneRun : public RunParts {
+public:
+    // A set-up error ends the run before its first frame.
+    SceneRun(const SaverSettingsRecord& s, RunKind kind, const MessageListType& messages, double W,
+             double H, uint32_t seed, std::vector<DrawCall>* log)
+        : RunParts(seed, log) {
+        Guard([&] {
+            scene = std::make_unique<Scene>(s, kind, messages, W, H,
+                                            [this](const SceneGeometry&, const SaverSettingsRecord&) { return surfaces; },
+                                            rnd, clock);
+        });
+    }
+    // One frame at tick `now`; false once an error has ended the run.
+    bool Frame(uint32_t now) {
+        clock.now = now;
+        ++frames;
+        return Guard([&] { scene->Frame(); });
+    }
+    size_t LiveCells() const { return scene ? scene->Collecter().LiveLetters().size() : 0; }
+    size_t Streams() const { return scene ? scene->Rows().size() : 0; }
+    int32_t NextKey() const { return scene ? scene->Collecter().NextKey() : INT32_MIN; }
+
+    std::unique_ptr<Scene> scene;
+};
+
+// Built step by step as the scene builds itself.
+class ReferenceRun : public RunParts {
+public:
+    ReferenceRun(const SaverSettingsRecord& s, RunKind kind, const MessageListType& messages, double W,
+                 double H, uint32_t seed, std::vector<DrawCall>* log)
+        : RunParts(seed, log), settings(RunSettings(s, kind)) {
+        Guard([&] {
+            const int32_t last = MaxRowIndexFor(W, H, settings.LetterWidth, settings.LetterHeight,
+                                                settings.Volume, settings.Destroy, settings.FromUpperSide);
+            const SceneGeometry g = SceneGeometryFor(W, H, settings.LetterWidth, settings.LetterHeight);
+            registry = std::make_shared<reference::LetterCollecter>(env);
+            if (settings.Character != 0) registry->Characters(MakeCharacters(settings.Character));
+            registry->BackBuffer = surfaces.BackBuffer;
+            registry->HilightLetter = surfaces.HilightLetter;
+            registry->NormalLetter = surfaces.NormalLetter;
+            const size_t count = messages.empty() ? 0 : messages.size() - 1;
+            for (int32_t i = 0; i <= last; ++i) {
+                reference::Row& row = *rows.emplace_back(std::make_unique<reference::Row>(env));
+                row.SetScreenSettting(g.BuffWid, g.BuffHei, g.ColumnCount, g.LineCount);
+                row.Letters = registry;
+                if (count > 0) row.RowString = messages[static_cast<size_t>(i) % count + 1];
+                row.Reset();
+            }
+        });
+    }
+    bool Frame(uint32_t now) {
+        clock.now = now;
+        ++frames;
+        return Guard([&] {
+            for (auto& row : rows) row->AddLetter();
+            registry->DrawAllLetters();
+        });
+    }
+    size_t LiveCells() const { return registry ? registry->LiveLetters().size() : 0; }
+    int32_t NextKey() const { return registry ? registry->NextKey() : INT32_MIN; }
+
+    SaverSettingsRecord settings;
+    ModelEnv env{settings, rnd, clock};
+    std::shared_ptr<reference::LetterCollecter> registry;
+    std::vector<std::unique_ptr<reference::Row>> rows;
 };
 
 }  // namespace zarnek::testing

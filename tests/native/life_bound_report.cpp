@@ -9,13 +9,11 @@
 
 #include "RainRun.h"
 #include "model/Letter.h"
-#include "reference/LetterCollecter.h"
-#include "reference/Row.h"
 
 namespace zarnek {
 namespace {
 
-using ReferenceRun = testing::RainRun<reference::LetterCollecter, reference::Row>;
+using testing::ReferenceRun;
 
 struct Figures {
     long ended = 0, forced = 0;
@@ -23,7 +21,7 @@ struct Figures {
 };
 
 Figures Measure(const SaverSettingsRecord& s, double W, double H, int frames) {
-    ReferenceRun run(s, W, H, {""}, 1, nullptr);
+    ReferenceRun run(s, {}, {""}, W, H, 1, nullptr);
     const uint32_t period = static_cast<uint32_t>(50 + 50 * s.Speed);
     Figures f;
     for (int i = 1; i <= frames && run.Frame(i * period); ++i) {

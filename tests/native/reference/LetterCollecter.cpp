@@ -16,7 +16,7 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
                                       bool SpaceMode, bool Attention) {
     if (Top < 0) return;
     // Built aside and moved in, so a cell whose set-up fails is never added.
-    Letter cell(env_);
+    Letter cell(cellEnv_);
     cell.BackBuffer = BackBuffer;
     cell.NormalLetters = NormalLetter;
     cell.HilightLetters = HilightLetter;
@@ -43,6 +43,10 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
 }
 
 void LetterCollecter::DrawAllLetters() {
+    struct ForgetInstant {
+        FrameInstant& instant;
+        ~ForgetInstant() { instant.Forget(); }
+    } forget{instant_};
     size_t kept = 0, next = 0;
     // Whatever a cell raises, the cells not yet visited stay, in order, behind the kept ones.
     struct CloseGap {

@@ -15,7 +15,7 @@ namespace zarnek::reference {
 
 class LetterCollecter {
 public:
-    explicit LetterCollecter(const ModelEnv& env) : env_(env) {}
+    explicit LetterCollecter(const ModelEnv& env) : instant_(env.Clock), cellEnv_{env.Settings, env.Rnd, instant_} {}
 
     std::shared_ptr<DrawSurface> BackBuffer;
     std::shared_ptr<DrawSurface> NormalLetter;
@@ -40,7 +40,25 @@ public:
     void NextKey(int32_t key) { NextKey_ = key; }
 
 private:
-    const ModelEnv& env_;
+    // The tick clock as the cells see it: read once per frame, at its first use.
+    class FrameInstant : public TickClock {
+    public:
+        explicit FrameInstant(TickClock& clock) : clock_(clock) {}
+        uint32_t Now() override {
+            if (!have_) now_ = clock_.Now();
+            have_ = true;
+            return now_;
+        }
+        void Forget() { have_ = false; }
+
+    private:
+        TickClock& clock_;
+        uint32_t now_ = 0;
+        bool have_ = false;
+    };
+
+    FrameInstant instant_;
+    ModelEnv cellEnv_;
     std::shared_ptr<const std::string> Characters_ = std::make_shared<const std::string>();
     // In creation order. A cell is only ever removed by the walk, which visits the cells in
     // order and closes the gaps as it goes: adding and removing are O(1), and a frame's walk
