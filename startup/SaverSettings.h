@@ -60,6 +60,9 @@ template <typename... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang before 17).
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Every setting, in the order of reading.
 inline constexpr std::array<SettingDescription, 18> kSettings{{
