@@ -108,6 +108,9 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
             OnFocus();
             return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
         case WM_DISPLAYCHANGE:
             // Monitors added, removed or resized: the frame loop follows between two frames.
             if (!IsPreview) displayChanged_ = true;
@@ -141,6 +144,14 @@ void SSForm::OnMouseMove(double x, double y) {
 
 void SSForm::OnFocus() {
     if (IsWindowVisible(hwnd_)) SetFocus(DummyText);
+}
+
+void SSForm::OnPaint() {
+    // Frames show only what changed: whatever else overwrote the window is repaired here, in full.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    if (BackBuffer) BackBuffer->Flip(dc, bufferLeft_, bufferTop_);
+    EndPaint(hwnd_, &ps);
 }
 
 void SSForm::OnClose() {
@@ -267,7 +278,7 @@ void SSForm::DrawLoop() {
         scene_->Frame();
         {
             WindowDC front(hwnd_);
-            BackBuffer->Flip(front.get(), bufferLeft_, bufferTop_);
+            BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
         }
         Pump();
         // A close in the pump has released every object of the run: touch none of them again.
@@ -280,7 +291,8 @@ void SSForm::WaitTicks(int32_t ms) {
     const uint32_t start = GetTickCount();
     int64_t elapsed = 0;
     while (elapsed < ms) {
-        Sleep(2);
+        // Asleep until a message comes or the rest of the wait is over: nothing polls.
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(ms - elapsed), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         Pump();
         if (StopRequested) return;
         elapsed = TickDiff(GetTickCount(), start);

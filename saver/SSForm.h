@@ -47,6 +47,7 @@ private:
     void OnInput();
     void OnMouseMove(double x, double y);
     void OnFocus();
+    void OnPaint();
     void OnClose();
     void Release();
 

@@ -1,5 +1,7 @@
 #include "surface/clsDC.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "surface/ImageDecoder.h"
@@ -20,6 +22,14 @@ AlphaBlendFn BoundAlphaBlend() {
 }
 
 HDC AsHdc(DCHandle dc) { return static_cast<HDC>(dc); }
+
+// A rectangle given by a corner and a size that may be negative.
+PixelRect Spanned(int32_t x, int32_t y, int32_t w, int32_t h) {
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int64_t x2 = int64_t{x} + w, y2 = int64_t{y} + h;
+    return {clamp(std::min<int64_t>(x, x2)), clamp(std::min<int64_t>(y, y2)), clamp(std::max<int64_t>(x, x2)),
+            clamp(std::max<int64_t>(y, y2))};
+}
 
 }  // namespace
 
@@ -65,8 +75,10 @@ void clsDC::CreateBitMap2(HDC AnyDC, int32_t Wid, int32_t Hei) {
     if (composer_ && pixels_.Bits) composer_->Attach(dc_.get(), pixels_);
 }
 
-void clsDC::FlushGdi() const {
-    if (composer_) GdiFlush();
+void clsDC::AfterGdi(DCHandle DhDC, const PixelRect& r) const {
+    if (!composer_) return;
+    GdiFlush();
+    composer_->MarkChanged(DhDC, r);
 }
 
 void clsDC::CreatePicture(const std::wstring& FName) {
@@ -79,12 +91,12 @@ void clsDC::CreatePicture(const std::wstring& FName) {
 
 void clsDC::Clear(COLORREF) {
     PatBlt(dc_.get(), 0, 0, BuffWid_, BuffHei_, BLACKNESS);
-    FlushGdi();
+    AfterGdi(dc_.get(), {0, 0, BuffWid_, BuffHei_});
 }
 
 void clsDC::DrawBox(int32_t Left, int32_t Top, int32_t Wid, int32_t Hei, COLORREF, DWORD dwm) {
     PatBlt(dc_.get(), Left, Top, Wid, Hei, dwm);
-    FlushGdi();
+    AfterGdi(dc_.get(), Spanned(Left, Top, Wid, Hei));
 }
 
 void clsDC::DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD,
@@ -103,7 +115,7 @@ void clsDC::DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, i
     } else {
         StretchBlt(AsHdc(DhDC), XD, YD, WidD, HeiD, AsHdc(hSrcDC), xSrc, ySrc, WidSrc, HeiSrc, dwRop);
     }
-    FlushGdi();
+    AfterGdi(DhDC, Spanned(XD, YD, WidD, HeiD));
 }
 
 void clsDC::WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORREF Col) {
@@ -114,11 +126,38 @@ void clsDC::WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORRE
     WideCharToMultiByte(CP_ACP, 0, Message.data(), static_cast<int>(Message.size()), ansi.data(), bytes,
                         nullptr, nullptr);
     TextOutA(dc_.get(), X, Y, ansi.data(), bytes);
-    FlushGdi();
+    AfterGdi(dc_.get(), {0, 0, BuffWid_, BuffHei_});  // where the glyphs end is the font's business
 }
 
 void clsDC::Flip(HDC FrontDC, int32_t Left, int32_t Top) {
+    if (composer_) composer_->TakeChanged(dc_.get());  // all of it is shown now
     BitBlt(FrontDC, Left, Top, BuffWid_, BuffHei_, dc_.get(), 0, 0, SRCCOPY);
+}
+
+void clsDC::FlipChanged(HDC FrontDC, int32_t Left, int32_t Top) {
+    if (!composer_) return Flip(FrontDC, Left, Top);
+    const std::vector<PixelRect> changed = composer_->TakeChanged(dc_.get());
+    if (changed.empty()) return;
+    // One copy clipped to the changed rectangles: a call per rectangle costs more than the pixels.
+    std::vector<char> data(sizeof(RGNDATAHEADER) + changed.size() * sizeof(RECT));
+    auto* region = reinterpret_cast<RGNDATA*>(data.data());
+    region->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(changed.size()),
+                   static_cast<DWORD>(changed.size() * sizeof(RECT)), {}};
+    PixelRect bounds = changed.front();
+    auto* rects = reinterpret_cast<RECT*>(region->Buffer);
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const PixelRect& r = changed[i];
+        rects[i] = {Left + r.Left, Top + r.Top, Left + r.Right, Top + r.Bottom};
+        bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
+                  std::max(bounds.Bottom, r.Bottom)};
+    }
+    region->rdh.rcBound = {Left + bounds.Left, Top + bounds.Top, Left + bounds.Right, Top + bounds.Bottom};
+    UniqueRegion clip(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region));
+    if (!clip) return Flip(FrontDC, Left, Top);
+    SelectClipRgn(FrontDC, clip.get());
+    BitBlt(FrontDC, Left + bounds.Left, Top + bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top,
+           dc_.get(), bounds.Left, bounds.Top, SRCCOPY);
+    SelectClipRgn(FrontDC, nullptr);
 }
 
 PictureBox::PictureBox(DecodedImage image)

@@ -52,11 +52,14 @@ public:
     void WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORREF Col);
     // Copies the whole buffer with its top-left corner at (Left, Top) of FrontDC.
     void Flip(HDC FrontDC, int32_t Left, int32_t Top);
+    // The same, but only what this class drew since the last flip; everything without a composer.
+    void FlipChanged(HDC FrontDC, int32_t Left, int32_t Top);
 
 private:
     friend class PictureBox;
     void Select(UniqueBitmap bitmap);
-    void FlushGdi() const;
+    // After GDI drew `r` (in DhDC's pixels): let the composer see the pixels and the change.
+    void AfterGdi(DCHandle DhDC, const PixelRect& r) const;
 
     std::shared_ptr<SurfaceComposer> composer_;
     UniqueDC dc_;

@@ -14,6 +14,10 @@
 
 namespace zarnek::testing {
 
+// How long a window may take to appear. Generous, because a Wine start on a busy machine can
+// take several seconds; a window that does appear ends the wait at once.
+inline constexpr DWORD kAppearWithinMs = 30000;
+
 // The path of ZarnekStyle.scr, as the test session gives it.
 std::wstring ScrPath();
 
@@ -28,8 +32,8 @@ public:
     // The exit code, or nothing while it still runs after `ms`.
     std::optional<DWORD> WaitForExit(DWORD ms);
     // The first top-level window of this process that `match` accepts, waiting up to `ms`.
-    HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD ms = 10000);
-    HWND WaitForMessageBox(DWORD ms = 10000);
+    HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD ms = kAppearWithinMs);
+    HWND WaitForMessageBox(DWORD ms = kAppearWithinMs);
     std::vector<HWND> TopLevelWindows() const;
     std::vector<HWND> VisibleWindows() const;
 
@@ -90,6 +94,6 @@ HWND FocusIn(HWND window);
 // Pumps this thread's messages for `ms` milliseconds.
 void PumpFor(DWORD ms);
 // Asks `find` again and again, pumping in between, until it names a window or `ms` have passed.
-HWND WaitFor(const std::function<HWND()>& find, DWORD ms = 10000);
+HWND WaitFor(const std::function<HWND()>& find, DWORD ms = kAppearWithinMs);
 
 }  // namespace zarnek::testing

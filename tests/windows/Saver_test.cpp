@@ -128,6 +128,50 @@ TEST_F(FullScreen, KeyToTheWindowItselfOrACloseFromTheSystemEndsToo) {
     }
 }
 
+// Frames copy only what changed, so a paint must put back everything: the test draws over the
+// window from outside and invalidates it, and the rain that was there must come back.
+TEST_F(FullScreen, APaintRestoresWhatWasDrawnOver) {
+    WriteSetting(L"Settings", L"Speed", L"300");  // slow frames: little changes between the pictures
+    SaverProcess saver(L"/s");
+    HWND window = WaitForSaverWindow(saver);
+    ASSERT_TRUE(window);
+    PumpFor(3000);
+    const RECT area{GetSystemMetrics(SM_CXSCREEN) / 4, GetSystemMetrics(SM_CYSCREEN) / 4,
+                    GetSystemMetrics(SM_CXSCREEN) * 3 / 4, GetSystemMetrics(SM_CYSCREEN) * 3 / 4};
+    const uint32_t magenta = 0xFF00FF;
+    auto count = [&](const Screenshot& s, auto&& test) {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) n += test(x, y, s.At(x, y));
+        return n;
+    };
+    Screenshot before = CaptureScreen();
+    const int lit = count(before, [](int, int, uint32_t p) { return p != 0; });
+    ASSERT_GT(lit, 1000) << "rain to restore";
+    {
+        WindowDC dc(window);
+        UniqueBrush brush(CreateSolidBrush(RGB(255, 0, 255)));
+        FillRect(dc.get(), &area, brush.get());
+    }
+    GdiFlush();
+    InvalidateRect(window, &area, TRUE);
+    // The first picture without the drawing, taken as soon as the window shows its paint.
+    Screenshot after;
+    int drawn = 0;
+    for (int i = 0; i < 100; ++i) {
+        PumpFor(10);
+        after = CaptureScreen();
+        drawn = count(after, [&](int, int, uint32_t p) { return p == magenta; });
+        if (drawn == 0) break;
+    }
+    EXPECT_EQ(drawn, 0);
+    const int lost = count(after, [&](int x, int y, uint32_t p) { return p == 0 && before.At(x, y) != 0; });
+    // A frame or so may change some cells; a paint that only erased loses a third and more.
+    EXPECT_LT(lost, lit / 6) << "lit pixels before " << lit;
+    PressKey(VK_SPACE);
+    ExpectEndsCleanly(saver);
+}
+
 void SendMouse(DWORD flags, DWORD data = 0) {
     INPUT in{};
     in.type = INPUT_MOUSE;
