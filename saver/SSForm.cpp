@@ -201,11 +201,13 @@ int SSForm::InitFull() {
     return InitSS();
 }
 
-// Every monitor, not just the primary: the virtual screen may begin left of or above it.
+// Every monitor, not just the primary: the virtual screen may begin left of or above it. The old
+// picture is not kept: frames copy only what changed, so the next paint must show the new scene
+// in full.
 void SSForm::CoverVirtualScreen() {
     SetWindowPos(hwnd_, nullptr, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                  GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 int SSForm::InitPreview() {
@@ -275,7 +277,9 @@ void SSForm::DrawLoop() {
             BuildScene();
         }
         const uint32_t t0 = GetTickCount();
+        BackBuffer->BeginFrame();
         scene_->Frame();
+        BackBuffer->EndFrame();
         {
             WindowDC front(hwnd_);
             BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);

@@ -75,6 +75,10 @@ void clsDC::CreateBitMap2(HDC AnyDC, int32_t Wid, int32_t Hei) {
     if (composer_ && pixels_.Bits) composer_->Attach(dc_.get(), pixels_);
 }
 
+void clsDC::BeforeGdi() const {
+    if (composer_) composer_->Settle();
+}
+
 void clsDC::AfterGdi(DCHandle DhDC, const PixelRect& r) const {
     if (!composer_) return;
     GdiFlush();
@@ -90,11 +94,13 @@ void clsDC::CreatePicture(const std::wstring& FName) {
 }
 
 void clsDC::Clear(COLORREF) {
+    BeforeGdi();
     PatBlt(dc_.get(), 0, 0, BuffWid_, BuffHei_, BLACKNESS);
     AfterGdi(dc_.get(), {0, 0, BuffWid_, BuffHei_});
 }
 
 void clsDC::DrawBox(int32_t Left, int32_t Top, int32_t Wid, int32_t Hei, COLORREF, DWORD dwm) {
+    BeforeGdi();
     PatBlt(dc_.get(), Left, Top, Wid, Hei, dwm);
     AfterGdi(dc_.get(), Spanned(Left, Top, Wid, Hei));
 }
@@ -105,14 +111,17 @@ void clsDC::DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, i
     const bool sameSize = WidD == WidSrc && HeiD == HeiSrc;
     if (Alpha != 255 && EnableAlphaBlending) {
         if (sameSize && composer_ && composer_->Blend(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc, Alpha)) return;
+        BeforeGdi();
         if (AlphaBlendFn blend = BoundAlphaBlend()) {
             BLENDFUNCTION f{AC_SRC_OVER, 0, Alpha, 0};
             blend(AsHdc(DhDC), XD, YD, WidD, HeiD, AsHdc(hSrcDC), xSrc, ySrc, WidSrc, HeiSrc, f);
         }
     } else if (sameSize) {
         if (dwRop == SRCCOPY && composer_ && composer_->Copy(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc)) return;
+        BeforeGdi();
         BitBlt(AsHdc(DhDC), XD, YD, WidD, HeiD, AsHdc(hSrcDC), xSrc, ySrc, dwRop);
     } else {
+        BeforeGdi();
         StretchBlt(AsHdc(DhDC), XD, YD, WidD, HeiD, AsHdc(hSrcDC), xSrc, ySrc, WidSrc, HeiSrc, dwRop);
     }
     AfterGdi(DhDC, Spanned(XD, YD, WidD, HeiD));
@@ -125,12 +134,21 @@ void clsDC::WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORRE
     std::vector<char> ansi(static_cast<size_t>(bytes) + 1);
     WideCharToMultiByte(CP_ACP, 0, Message.data(), static_cast<int>(Message.size()), ansi.data(), bytes,
                         nullptr, nullptr);
+    BeforeGdi();
     TextOutA(dc_.get(), X, Y, ansi.data(), bytes);
     AfterGdi(dc_.get(), {0, 0, BuffWid_, BuffHei_});  // where the glyphs end is the font's business
 }
 
+void clsDC::BeginFrame() {
+    if (composer_) composer_->BeginFrame();
+}
+
+void clsDC::EndFrame() {
+    if (composer_) composer_->EndFrame();
+}
+
 void clsDC::Flip(HDC FrontDC, int32_t Left, int32_t Top) {
-    if (composer_) composer_->TakeChanged(dc_.get());  // all of it is shown now
+    if (composer_) composer_->TakeChanged(dc_.get());  // all of it is shown now (and drawn first)
     BitBlt(FrontDC, Left, Top, BuffWid_, BuffHei_, dc_.get(), 0, 0, SRCCOPY);
 }
 

@@ -50,6 +50,10 @@ public:
                        DCHandle hSrcDC, int32_t xSrc, int32_t ySrc, int32_t WidSrc, int32_t HeiSrc,
                        uint32_t dwRop, uint8_t Alpha) override;
     void WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORREF Col);
+    // The glyph draws of a frame between composing surfaces may run at its end, in position
+    // order and without what a later opaque copy covers; the pixels end the same.
+    void BeginFrame();
+    void EndFrame();
     // Copies the whole buffer with its top-left corner at (Left, Top) of FrontDC.
     void Flip(HDC FrontDC, int32_t Left, int32_t Top);
     // The same, but only what this class drew since the last flip; everything without a composer.
@@ -58,6 +62,8 @@ public:
 private:
     friend class PictureBox;
     void Select(UniqueBitmap bitmap);
+    // GDI sees the pixels only after every waiting draw ran.
+    void BeforeGdi() const;
     // After GDI drew `r` (in DhDC's pixels): let the composer see the pixels and the change.
     void AfterGdi(DCHandle DhDC, const PixelRect& r) const;
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "surface/SurfaceComposer.h"
@@ -90,6 +91,60 @@ TEST(SurfaceComposer, DrawsOnlyBetweenTwoDistinctAttachedSurfaces) {
     EXPECT_EQ(a.At(0, 0), 0x008000u);
     composer.Detach(&kb);
     EXPECT_FALSE(composer.Copy(&ka, 0, 0, 4, 4, &kb, 0, 0)) << "detached";
+}
+
+// Random frames composed cell by cell in position order against the same draws run at once, in
+// order: glyph cells on a grid, fades, copies from partly outside the strip, draws off the grid,
+// of another size and onto a strip in the middle of a frame.
+TEST(SurfaceComposer, AFrameComposedByPositionEqualsEveryDrawInOrder) {
+    std::mt19937 rnd(99);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    struct Grid { int w, h; };
+    for (Grid g : {Grid{4, 4}, Grid{16, 16}, Grid{3, 5}}) {
+        const int W = 13 * g.w + 2, H = 9 * g.h + 1;  // edge cells are cut
+        const int stripW = 6 * g.w, stripH = 3 * g.h;
+        Pixels backA(W, H), backB(W, H), strip1(stripW, stripH), strip2(stripW, stripH);
+        for (uint32_t& p : strip1.bits) p = static_cast<uint32_t>(rnd());
+        for (uint32_t& p : strip2.bits) p = static_cast<uint32_t>(rnd());
+        Pixels strip1B = strip1, strip2B = strip2;
+        strip1B.view.Bits = strip1B.bits.data();
+        strip2B.view.Bits = strip2B.bits.data();
+        int a0, a1, a2, b0, b1, b2;  // stand-ins for device contexts
+        SurfaceComposer ordered, inOrder;
+        ordered.Attach(&a0, backA.view);
+        ordered.Attach(&a1, strip1.view);
+        ordered.Attach(&a2, strip2.view);
+        inOrder.Attach(&b0, backB.view);
+        inOrder.Attach(&b1, strip1B.view);
+        inOrder.Attach(&b2, strip2B.view);
+        for (int frame = 0; frame < 40; ++frame) {
+            ordered.BeginFrame();
+            for (int i = 0, n = uniform(0, 400); i < n; ++i) {
+                const bool fromFirst = uniform(0, 1);
+                int xd = uniform(0, 13) * g.w, yd = uniform(0, 9) * g.h, w = g.w, h = g.h;
+                int xs = uniform(-1, 6) * g.w, ys = uniform(0, 3) * g.h;
+                const int kind = uniform(0, 99);
+                if (kind < 3) xd += uniform(1, g.w + 2);             // off the grid
+                if (kind >= 3 && kind < 5) w += 1;                   // another size
+                if (kind >= 5 && kind < 8) ys += uniform(1, g.h);    // a glyph off the strip's grid
+                const bool blend = uniform(0, 2) == 0;
+                const uint8_t alpha = static_cast<uint8_t>(uniform(0, 3) ? 128 : uniform(0, 255));
+                auto draw = [&](SurfaceComposer& c, void* back, void* s1, void* s2) {
+                    if (kind >= 8 && kind < 10)  // a strip drawn on while glyphs from it wait
+                        return c.Blend(s1, 0, 0, g.w, g.h, s2, xs < 0 ? 0 : xs, ys, alpha);
+                    void* src = fromFirst ? s1 : s2;
+                    return blend ? c.Blend(back, xd, yd, w, h, src, xs, ys, alpha)
+                                 : c.Copy(back, xd, yd, w, h, src, xs, ys);
+                };
+                ASSERT_TRUE(draw(ordered, &a0, &a1, &a2));
+                ASSERT_TRUE(draw(inOrder, &b0, &b1, &b2));
+            }
+            ordered.EndFrame();
+            ASSERT_EQ(backA.bits, backB.bits) << g.w << "x" << g.h << " frame " << frame;
+            ASSERT_EQ(strip1.bits, strip1B.bits);
+            ASSERT_EQ(ordered.TakeChanged(&a0).empty(), inOrder.TakeChanged(&b0).empty());
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Frames of the rain with a surface that does nothing: time per frame, live cells, draws and
-// heap per live cell, for the scene as the saver builds it.
+// heap per live cell, for the scene as the saver builds it. The Composed cases draw the frames
+// with the saver's composer into memory surfaces and take the changed rectangles as a flip does.
 
 #include <benchmark/benchmark.h>
 
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "saver/Scene.h"
+#include "surface/SurfaceComposer.h"
 
 namespace {
 
@@ -52,6 +55,34 @@ public:
     }
 };
 
+// Pixels in memory, drawn on as the saver's surfaces are: every glyph draw is same-size, so none
+// would go to GDI.
+class ComposedSurface : public DrawSurface {
+public:
+    ComposedSurface(std::shared_ptr<SurfaceComposer> composer, int32_t w, int32_t h, bool blending)
+        : composer_(std::move(composer)), pixels_(static_cast<size_t>(w) * static_cast<size_t>(h)), blending_(blending) {
+        SeededUniformSource rnd(w);
+        for (uint32_t& p : pixels_) p = static_cast<uint32_t>(rnd.Next() * 16777216.0f);
+        composer_->Attach(this, {pixels_.data(), w, h, w});
+    }
+    ~ComposedSurface() override { composer_->Detach(this); }
+    DCHandle DC() const override { return const_cast<ComposedSurface*>(this); }
+    void DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD, DCHandle hSrcDC,
+                       int32_t xSrc, int32_t ySrc, int32_t, int32_t, uint32_t, uint8_t Alpha) override {
+        ++draws;
+        if (Alpha != 255 && blending_)
+            composer_->Blend(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc, Alpha);
+        else
+            composer_->Copy(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc);
+    }
+    int64_t draws = 0;
+
+private:
+    std::shared_ptr<SurfaceComposer> composer_;
+    std::vector<uint32_t> pixels_;
+    bool blending_;
+};
+
 class SteppingClock : public TickClock {
 public:
     uint32_t now = 0;
@@ -63,23 +94,35 @@ public:
 constexpr int kWarmUpFrames = 1000;
 constexpr uint32_t kFramePeriod = 100;  // ms, the default pacing
 
-void RunRain(benchmark::State& state, int W, int H, const SaverSettingsRecord& settings) {
+void RunRain(benchmark::State& state, int W, int H, const SaverSettingsRecord& settings, bool composed = false) {
     SeededUniformSource rnd(12345);
     SteppingClock clock;
-    auto surface = std::make_shared<NullSurface>();
-    Scene scene(settings, RunKind{}, MessageListType{""}, W, H,
-                [&](const SceneGeometry&, const SaverSettingsRecord&) { return SceneSurfaces{surface, surface, surface}; },
-                rnd, clock);
+    auto nothing = std::make_shared<NullSurface>();
+    auto composer = std::make_shared<SurfaceComposer>();
+    std::shared_ptr<ComposedSurface> back;
+    Scene scene(
+        settings, RunKind{}, MessageListType{""}, W, H,
+        [&](const SceneGeometry& g, const SaverSettingsRecord& run) {
+            if (!composed) return SceneSurfaces{nothing, nothing, nothing};
+            back = std::make_shared<ComposedSurface>(composer, g.BuffWid, g.BuffHei, run.Alpha);
+            return SceneSurfaces{back, std::make_shared<ComposedSurface>(composer, g.StripWid, g.StripHei, false),
+                                 std::make_shared<ComposedSurface>(composer, g.StripWid, g.StripHei, false)};
+        },
+        rnd, clock);
     auto frame = [&] {
         clock.now += kFramePeriod;
+        composer->BeginFrame();
         scene.Frame();
+        composer->EndFrame();
+        if (back) benchmark::DoNotOptimize(composer->TakeChanged(back.get()));
     };
+    auto draws = [&] { return back ? back->draws : nothing->draws; };
     const size_t heapBefore = heapInUse;
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
     const double liveAfterWarmUp = static_cast<double>(scene.Collecter().LiveLetters().size());
     const double heapGrowth = static_cast<double>(heapInUse) - static_cast<double>(heapBefore);
 
-    const int64_t drawsBefore = surface->draws;
+    const int64_t drawsBefore = draws();
     double liveSum = 0;
     for (auto _ : state) {
         frame();
@@ -88,14 +131,14 @@ void RunRain(benchmark::State& state, int W, int H, const SaverSettingsRecord& s
     const double frames = static_cast<double>(state.iterations());
     state.counters["streams"] = scene.MaxRowIndex() + 1;
     state.counters["live_cells"] = frames ? liveSum / frames : 0;
-    state.counters["draws_per_frame"] = frames ? static_cast<double>(surface->draws - drawsBefore) / frames : 0;
+    state.counters["draws_per_frame"] = frames ? static_cast<double>(draws() - drawsBefore) / frames : 0;
     // Container spare capacity included.
     state.counters["bytes_per_live_cell"] = liveAfterWarmUp ? heapGrowth / liveAfterWarmUp : 0;
 }
 
 void BM_Default1080p(benchmark::State& state) { RunRain(state, 1920, 1080, SaverSettingsRecord{.Character = 0}); }
 
-void BM_Densest2160p(benchmark::State& state) {
+SaverSettingsRecord Densest() {
     SaverSettingsRecord s;
     s.Character = 0;
     s.Volume = 7.0f;
@@ -103,11 +146,19 @@ void BM_Densest2160p(benchmark::State& state) {
     s.FillRate = 100;
     s.Destroy = s.FromUpperSide = true;
     s.LifeLength = 100;
-    RunRain(state, 3840, 2160, s);
+    return s;
 }
+
+void BM_Densest2160p(benchmark::State& state) { RunRain(state, 3840, 2160, Densest()); }
+void BM_Default1080pComposed(benchmark::State& state) {
+    RunRain(state, 1920, 1080, SaverSettingsRecord{.Character = 0}, true);
+}
+void BM_Densest2160pComposed(benchmark::State& state) { RunRain(state, 3840, 2160, Densest(), true); }
 
 BENCHMARK(BM_Default1080p)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Densest2160p)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Default1080pComposed)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Densest2160pComposed)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zarnek

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Harness.h"
@@ -170,11 +171,22 @@ TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
     ASSERT_TRUE(window);
     EXPECT_EQ(Describe(WindowRect(window)), Describe({0, 0, 1920, 1080}));
     PumpFor(1000);
+    const uint32_t magenta = 0xFF00FF;
+    {
+        // Frames copy only what changed: this stays unless the new scene is shown in full.
+        WindowDC dc(window);
+        UniqueBrush brush(CreateSolidBrush(RGB(255, 0, 255)));
+        RECT all{0, 0, 1920, 1080};
+        FillRect(dc.get(), &all, brush.get());
+    }
+    GdiFlush();
 
     SetHeads("1920x1080+1920+0 1920x1080+0+0");  // a monitor added left of the primary
     EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
     PumpFor(3000);
     ExpectRainOnEveryMonitor();  // the new monitor too: the scene was set up for the wider window
+    const Screenshot shot = CaptureVirtualScreen();
+    EXPECT_EQ(std::count(shot.Pixels.begin(), shot.Pixels.end(), magenta), 0) << "the old picture is gone";
 
     SetHeads("1920x1080+0+0");  // and taken away again
     EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
