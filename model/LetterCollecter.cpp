@@ -17,6 +17,135 @@ inline bool FlickerDue(const Letter& c, uint32_t now) {
     return static_cast<int64_t>(now - c.LastChangeTick) >= c.ChangeInterval;
 }
 
+inline int32_t NewChangeInterval(UniformSource& rnd, int32_t changeSpeed) {
+    double u = rnd.Next();
+    return CheckedAdd(changeSpeed, FloorToInt32(u * 500));
+}
+
+// A random code: from `characters` when the Character mask is set, else the built-in mix.
+inline uint8_t RandomCode(UniformSource& rnd, int32_t character, const std::string& characters) {
+    if (character != 0) {
+        const size_t n = characters.size();
+        if (n == 0) throw InvalidArgumentError();
+        double u = rnd.Next();
+        int32_t p = RoundToInt32(u * static_cast<double>(n - 1) + 1);
+        return static_cast<uint8_t>(characters[static_cast<size_t>(p) - 1]);
+    }
+    // All three values are drawn whichever half is taken.
+    double u1 = rnd.Next(), u2 = rnd.Next(), u3 = rnd.Next();
+    return static_cast<uint8_t>(FloorToInt32(u1 * 2) == 0 ? 32 + FloorToInt32(u2 * 90) : 166 + FloorToInt32(u3 * 57));
+}
+
+// What every cell of one walk reads, copied out of the registry and the settings into locals:
+// a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
+// compiler read all of this again.
+struct Walk {
+    uint32_t now, number;
+    UniformSource& rnd;
+    const std::string& characters;
+    int32_t changeSpeed, sukaRate, character, letterWidth, letterHeight;
+    bool alpha, commitSuicide;
+    DrawSurface* back;  // null when there is nothing to draw on
+    DCHandle backDC;
+    const int64_t* atlasX;
+    const int64_t* atlasY;
+};
+
+struct Strip {
+    bool present;
+    DCHandle dc;
+};
+
+inline void Draw(const Walk& w, const Letter& c, Strip strip, uint8_t opacity) {
+    if (!w.back || !strip.present) return;
+    const int32_t x = NarrowToInt32(w.atlasX[c.LetterToWriteAscii]);
+    const int32_t y = NarrowToInt32(w.atlasY[c.LetterToWriteAscii]);
+    w.back->DrawPictureDC(w.backDC, c.Left, c.Top, c.Wid, c.Hei, strip.dc, x, y, w.letterWidth,
+                          w.letterHeight, kSrcCopy, opacity);
+}
+
+// Finished, or with CommitSuicide on a glyph cell (or message letter) turns into a fading blank.
+inline void EndLife(const Walk& w, Letter& c) {
+    if ((!c.SpaceMode || c.Attention) && w.commitSuicide) {
+        c.LetterToWriteAscii = 32;
+        c.NoChange = true;
+        c.SpaceMode = true;
+        c.RedrawPending = false;
+        c.HilightPhase = true;
+        c.LifeEnd = w.number + LifeSpan(c.Life);  // FrameCount 0
+        c.FadeStep = 0;
+    } else {
+        c.Finished = true;
+    }
+}
+
+// One frame of a cell that does more than wait.
+[[gnu::always_inline]] inline void WriteLetter(const Walk& w, Letter& c, Strip normal, Strip hilight) {
+    // FrameCount + 1 of the walk before; it counts every call, waiting ones too.
+    if (w.number - (c.LifeEnd - LifeSpan(c.Life)) > static_cast<uint32_t>(INT32_MAX)) RaiseOverflow();
+
+    if (!c.NoChange && FlickerDue(c, w.now)) {
+        float chance = w.rnd.Next() * 100.0f;
+        if (static_cast<double>(chance) > w.sukaRate)
+            c.LetterToWriteAscii = RandomCode(w.rnd, w.character, w.characters);
+        else
+            c.LetterToWriteAscii = 32;
+        c.LastChangeTick = w.now;
+        c.ChangeInterval = NewChangeInterval(w.rnd, w.changeSpeed);
+        c.RedrawPending = true;
+    }
+
+    // FrameCount - max(Life, 0) - 1: from 0 on, the life has run out.
+    const int32_t past = static_cast<int32_t>(w.number - c.LifeEnd);
+    // The life is checked only in a frame without a draw, and a cell that flickers at least
+    // once per frame never has one: past the grace it ends here instead, drawing nothing.
+    if (c.RedrawPending && past >= Letter::LifeGrace) {
+        EndLife(w, c);
+        return;
+    }
+
+    if (c.HilightPhase) {
+        uint8_t opacity = 255;
+        if (c.SpaceMode) {
+            if (c.FadeStep < 3 && w.alpha) {
+                opacity = 64;
+                ++c.FadeStep;
+            } else {
+                c.HilightPhase = false;
+                c.FadeStep = 0;
+                c.Finished = true;
+            }
+        } else {
+            c.HilightPhase = false;
+            if (c.Attention) {
+                c.RedrawPending = false;
+                if (!w.commitSuicide) c.Finished = true;
+            } else {
+                c.RedrawPending = true;
+            }
+        }
+        Draw(w, c, hilight, opacity);
+        return;
+    }
+
+    if (c.RedrawPending && !c.Attention) {
+        uint8_t opacity = 255;
+        if (!w.alpha) {
+            c.RedrawPending = false;
+        } else if (c.FadeStep < 3) {
+            opacity = 128;
+            ++c.FadeStep;
+        } else {
+            c.RedrawPending = false;
+            c.FadeStep = 0;
+        }
+        Draw(w, c, normal, opacity);
+        return;
+    }
+
+    if (past >= 0 && !c.Finished) EndLife(w, c);
+}
+
 }  // namespace
 
 std::string LetterCollecter::MakeKey(int32_t key) {
@@ -33,35 +162,13 @@ uint32_t LetterCollecter::Now() {
     return now_;
 }
 
-int32_t LetterCollecter::NewChangeInterval() {
-    double u = env_.Rnd.Next();
-    return CheckedAdd(env_.Settings.ChangeSpeed, FloorToInt32(u * 500));
-}
-
-int32_t LetterCollecter::PickCharacter() {
-    const size_t n = Characters_.size();
-    if (n == 0) throw InvalidArgumentError();
-    double u = env_.Rnd.Next();
-    int32_t p = RoundToInt32(u * static_cast<double>(n - 1) + 1);
-    return static_cast<unsigned char>(Characters_[static_cast<size_t>(p) - 1]);
-}
-
 void LetterCollecter::SetRndLetter(Letter& cell) {
-    if (env_.Settings.Character != 0) {
-        cell.LetterToWriteAscii = static_cast<uint8_t>(PickCharacter());
-        return;
-    }
-    // All three values are drawn whichever half is taken.
-    double u1 = env_.Rnd.Next(), u2 = env_.Rnd.Next(), u3 = env_.Rnd.Next();
-    cell.LetterToWriteAscii = static_cast<uint8_t>(FloorToInt32(u1 * 2) == 0 ? 32 + FloorToInt32(u2 * 90)
-                                                                             : 166 + FloorToInt32(u3 * 57));
+    cell.LetterToWriteAscii = RandomCode(env_.Rnd, env_.Settings.Character, Characters_);
 }
 
-uint32_t LetterCollecter::Age(const Letter& cell) const {
-    return walks_ - (cell.LifeEnd - LifeSpan(cell.Life));
+int32_t LetterCollecter::FrameCount(const Letter& cell) const {
+    return static_cast<int32_t>(walks_ - (cell.LifeEnd - LifeSpan(cell.Life)));
 }
-
-int32_t LetterCollecter::FrameCount(const Letter& cell) const { return static_cast<int32_t>(Age(cell)); }
 
 int32_t LetterCollecter::AtlasX(const Letter& cell) const {
     return CheckedMul((cell.LetterToWriteAscii + 1) % 50, env_.Settings.LetterWidth);
@@ -78,7 +185,7 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
     // Built aside and then added, so a cell whose set-up fails is never added.
     Letter cell{};
     cell.LastChangeTick = Now();
-    cell.ChangeInterval = NewChangeInterval();
+    cell.ChangeInterval = NewChangeInterval(env_.Rnd, env_.Settings.ChangeSpeed);
     cell.RedrawPending = true;
     cell.HilightPhase = true;
     cell.SpaceMode = SpaceMode;
@@ -108,11 +215,18 @@ void LetterCollecter::DrawAllLetters() {
         bool& have;
         ~ForgetInstant() { have = false; }
     } forget{haveNow_};
-    const uint32_t now = Now();
-    ++walks_;
-    backDC_ = BackBuffer ? BackBuffer->DC() : nullptr;
-    normalDC_ = NormalLetter ? NormalLetter->DC() : nullptr;
-    hilightDC_ = HilightLetter ? HilightLetter->DC() : nullptr;
+    const SaverSettingsRecord& s = env_.Settings;
+    // The strip positions of every code at this frame's glyph size, checked when drawn.
+    int64_t atlasX[256], atlasY[256];
+    for (int32_t code = 0; code < 256; ++code) {
+        atlasX[code] = int64_t{(code + 1) % 50} * s.LetterWidth;
+        atlasY[code] = int64_t{(code + 1) / 50} * s.LetterHeight;
+    }
+    const Walk w{Now(), ++walks_, env_.Rnd, Characters_, s.ChangeSpeed, s.SukaRate, s.Character,
+                 s.LetterWidth, s.LetterHeight, s.Alpha, s.CommitSuicide, BackBuffer.get(),
+                 BackBuffer ? BackBuffer->DC() : nullptr, atlasX, atlasY};
+    const Strip normal{NormalLetter != nullptr, NormalLetter ? NormalLetter->DC() : nullptr};
+    const Strip hilight{HilightLetter != nullptr, HilightLetter ? HilightLetter->DC() : nullptr};
 
     Letter* const cells = cells_.data();
     const size_t count = cells_.size();
@@ -125,10 +239,10 @@ void LetterCollecter::DrawAllLetters() {
             continue;
         }
         // A cell that only waits: nothing to draw, no flicker due, life not yet over.
-        if (!c.HilightPhase && !c.RedrawPending && (c.NoChange || !FlickerDue(c, now)) &&
-            static_cast<int32_t>(walks_ - c.LifeEnd) < 0)
+        if (!c.HilightPhase && !c.RedrawPending && (c.NoChange || !FlickerDue(c, w.now)) &&
+            static_cast<int32_t>(w.number - c.LifeEnd) < 0)
             continue;
-        WriteLetter(c, now);
+        WriteLetter(w, c, normal, hilight);
     }
     while (head_ < count && cells[head_].Removed) ++head_;
     if (removed_ > 64 && removed_ > LiveCount() / 8) CloseGaps();
@@ -138,94 +252,6 @@ void LetterCollecter::CloseGaps() {
     cells_.erase(std::remove_if(cells_.begin(), cells_.end(), [](const Letter& c) { return c.Removed; }),
                  cells_.end());
     head_ = removed_ = 0;
-}
-
-void LetterCollecter::WriteLetter(Letter& c, uint32_t now) {
-    const SaverSettingsRecord& s = env_.Settings;
-    // FrameCount + 1 of the walk before; it counts every call, waiting ones too.
-    if (Age(c) > static_cast<uint32_t>(INT32_MAX)) throw OverflowError();
-
-    if (!c.NoChange && FlickerDue(c, now)) {
-        float chance = env_.Rnd.Next() * 100.0f;
-        if (static_cast<double>(chance) > s.SukaRate)
-            SetRndLetter(c);
-        else
-            c.LetterToWriteAscii = 32;
-        c.LastChangeTick = now;
-        c.ChangeInterval = NewChangeInterval();
-        c.RedrawPending = true;
-    }
-
-    // FrameCount - max(Life, 0) - 1: from 0 on, the life has run out.
-    const int32_t past = static_cast<int32_t>(walks_ - c.LifeEnd);
-    // The life is checked only in a frame without a draw, and a cell that flickers at least
-    // once per frame never has one: past the grace it ends here instead, drawing nothing.
-    if (c.RedrawPending && past >= Letter::LifeGrace) {
-        EndLife(c);
-        return;
-    }
-
-    if (c.HilightPhase) {
-        uint8_t opacity = 255;
-        if (c.SpaceMode) {
-            if (c.FadeStep < 3 && s.Alpha) {
-                opacity = 64;
-                ++c.FadeStep;
-            } else {
-                c.HilightPhase = false;
-                c.FadeStep = 0;
-                c.Finished = true;
-            }
-        } else {
-            c.HilightPhase = false;
-            if (c.Attention) {
-                c.RedrawPending = false;
-                if (!s.CommitSuicide) c.Finished = true;
-            } else {
-                c.RedrawPending = true;
-            }
-        }
-        Draw(c, HilightLetter.get(), hilightDC_, opacity);
-        return;
-    }
-
-    if (c.RedrawPending && !c.Attention) {
-        uint8_t opacity = 255;
-        if (!s.Alpha) {
-            c.RedrawPending = false;
-        } else if (c.FadeStep < 3) {
-            opacity = 128;
-            ++c.FadeStep;
-        } else {
-            c.RedrawPending = false;
-            c.FadeStep = 0;
-        }
-        Draw(c, NormalLetter.get(), normalDC_, opacity);
-        return;
-    }
-
-    if (past >= 0 && !c.Finished) EndLife(c);
-}
-
-void LetterCollecter::EndLife(Letter& c) {
-    if ((!c.SpaceMode || c.Attention) && env_.Settings.CommitSuicide) {
-        c.LetterToWriteAscii = 32;
-        c.NoChange = true;
-        c.SpaceMode = true;
-        c.RedrawPending = false;
-        c.HilightPhase = true;
-        c.LifeEnd = walks_ + LifeSpan(c.Life);  // FrameCount 0
-        c.FadeStep = 0;
-    } else {
-        c.Finished = true;
-    }
-}
-
-void LetterCollecter::Draw(const Letter& c, const DrawSurface* strip, DCHandle stripDC, uint8_t opacity) {
-    if (!BackBuffer || !strip) return;
-    const SaverSettingsRecord& s = env_.Settings;
-    BackBuffer->DrawPictureDC(backDC_, c.Left, c.Top, c.Wid, c.Hei, stripDC, AtlasX(c), AtlasY(c),
-                              s.LetterWidth, s.LetterHeight, kSrcCopy, opacity);
 }
 
 }  // namespace zarnek

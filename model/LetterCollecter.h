@@ -104,12 +104,6 @@ public:
 
 private:
     uint32_t Now();
-    uint32_t Age(const Letter& cell) const;  // FrameCount, past INT32_MAX when it overflows
-    int32_t NewChangeInterval();
-    int32_t PickCharacter();
-    void WriteLetter(Letter& cell, uint32_t now);
-    void EndLife(Letter& cell);
-    void Draw(const Letter& cell, const DrawSurface* strip, DCHandle stripDC, uint8_t opacity);
     void CloseGaps();
 
     const ModelEnv& env_;
@@ -122,7 +116,6 @@ private:
     uint32_t walks_ = 0;  // walks made; a cell's FrameCount is walks_ less the walks before it
     uint32_t now_ = 0;
     bool haveNow_ = false;
-    DCHandle backDC_ = nullptr, normalDC_ = nullptr, hilightDC_ = nullptr;
 };
 
 }  // namespace zarnek
