@@ -50,7 +50,10 @@ TEST(Startup, FullScreenStartBesideAnOpenSettingsDialogIsNotRefused) {
     ASSERT_TRUE(form);
     MovePointer(0, 0);
     SaverProcess saver(L"/s");
-    ASSERT_TRUE(saver.WaitForWindow([](HWND w) { return ClassOf(w) == SSForm::kClassName && IsWindowVisible(w); }));
+    HWND window = saver.WaitForWindow([](HWND w) { return ClassOf(w) == SSForm::kClassName && IsWindowVisible(w); });
+    ASSERT_TRUE(window);
+    // The click must land on the saver, not on the dialog it is still rising above.
+    ASSERT_TRUE(WaitFor([&] { return GetAncestor(WindowFromPoint({0, 0}), GA_ROOT) == window ? window : nullptr; }));
     PumpFor(300);
     Click();
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
