@@ -34,8 +34,9 @@ inline uint8_t RandomCode(UniformSource& rnd, int32_t character, const std::stri
     // All three values are drawn whichever half is taken. The half is picked before the floor,
     // so that the choice needs no jump and only the value of the chosen half is converted.
     double u1 = rnd.Next(), u2 = rnd.Next(), u3 = rnd.Next();
-    const bool latin = FloorToInt32(u1 * 2) == 0;
-    return static_cast<uint8_t>((latin ? 32 : 166) + FloorToInt32(latin ? u2 * 90 : u3 * 57));
+    const int latin = FloorToInt32(u1 * 2) == 0;
+    const double scaled[2] = {u3 * 57, u2 * 90};
+    return static_cast<uint8_t>(166 - 134 * latin + FloorToInt32(scaled[latin]));
 }
 
 // The walk's draws, handed to the back buffer a few hundred at a time.
@@ -156,10 +157,10 @@ inline void Flicker(const Walk& w, Letter& c) {
         } else {
             // Three half-strength steps, then the full glyph: chosen without a jump, since the
             // cells of a frame are at every step.
-            const bool last = c.FadeStep >= 3;
-            opacity = last ? 255 : 128;
+            const unsigned last = c.FadeStep >= 3;
+            opacity = static_cast<uint8_t>(128 + 127 * last);
             c.RedrawPending = !last;
-            c.FadeStep = last ? 0 : c.FadeStep + 1;
+            c.FadeStep = static_cast<uint8_t>((c.FadeStep + 1u) & (last - 1u));
         }
         Draw(w, c, normal, opacity);
         return;
