@@ -39,14 +39,36 @@ inline uint8_t RandomCode(UniformSource& rnd, int32_t character, const std::stri
 // What every cell of one walk reads, copied out of the registry and the settings into locals:
 // a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
 // compiler read all of this again.
+// The walk's draws, handed to the back buffer a few hundred at a time.
+class DrawBatch {
+public:
+    DrawBatch(DrawSurface* back, int32_t glyphWidth, int32_t glyphHeight)
+        : back_(back), glyphWidth_(glyphWidth), glyphHeight_(glyphHeight) {}
+    void Add(const GlyphDraw& draw) {
+        draws_[count_++] = draw;
+        if (count_ == kSize) Flush();
+    }
+    void Flush() {
+        if (count_) back_->DrawGlyphs(draws_, count_, glyphWidth_, glyphHeight_);
+        count_ = 0;
+    }
+
+private:
+    static constexpr size_t kSize = 256;
+    DrawSurface* back_;
+    int32_t glyphWidth_, glyphHeight_;
+    size_t count_ = 0;
+    GlyphDraw draws_[kSize];
+};
+
 struct Walk {
     uint32_t now, number;
     UniformSource& rnd;
     const std::string& characters;
     int32_t changeSpeed, sukaRate, character, letterWidth, letterHeight;
     bool alpha, commitSuicide;
-    DrawSurface* back;  // null when there is nothing to draw on
-    DCHandle backDC;
+    bool drawing;  // false when there is no back buffer to draw on
+    DrawBatch& batch;
     const int64_t* atlasX;
     const int64_t* atlasY;
 };
@@ -57,11 +79,10 @@ struct Strip {
 };
 
 inline void Draw(const Walk& w, const Letter& c, Strip strip, uint8_t opacity) {
-    if (!w.back || !strip.present) return;
+    if (!w.drawing || !strip.present) return;
     const int32_t x = NarrowToInt32(w.atlasX[c.LetterToWriteAscii]);
     const int32_t y = NarrowToInt32(w.atlasY[c.LetterToWriteAscii]);
-    w.back->DrawPictureDC(w.backDC, c.Left, c.Top, c.Wid, c.Hei, strip.dc, x, y, w.letterWidth,
-                          w.letterHeight, kSrcCopy, opacity);
+    w.batch.Add({c.Left, c.Top, c.Wid, c.Hei, x, y, strip.dc, opacity});
 }
 
 // Finished, or with CommitSuicide on a glyph cell (or message letter) turns into a fading blank.
@@ -222,28 +243,35 @@ void LetterCollecter::DrawAllLetters() {
         atlasX[code] = int64_t{(code + 1) % 50} * s.LetterWidth;
         atlasY[code] = int64_t{(code + 1) / 50} * s.LetterHeight;
     }
+    DrawBatch batch(BackBuffer.get(), s.LetterWidth, s.LetterHeight);
     const Walk w{Now(), ++walks_, env_.Rnd, Characters_, s.ChangeSpeed, s.SukaRate, s.Character,
-                 s.LetterWidth, s.LetterHeight, s.Alpha, s.CommitSuicide, BackBuffer.get(),
-                 BackBuffer ? BackBuffer->DC() : nullptr, atlasX, atlasY};
+                 s.LetterWidth, s.LetterHeight, s.Alpha, s.CommitSuicide, BackBuffer != nullptr, batch,
+                 atlasX, atlasY};
     const Strip normal{NormalLetter != nullptr, NormalLetter ? NormalLetter->DC() : nullptr};
     const Strip hilight{HilightLetter != nullptr, HilightLetter ? HilightLetter->DC() : nullptr};
 
     Letter* const cells = cells_.data();
     const size_t count = cells_.size();
-    for (size_t i = head_; i < count; ++i) {
-        Letter& c = cells[i];
-        if (c.Removed) continue;
-        if (c.Finished) {
-            c.Removed = true;
-            ++removed_;
-            continue;
+    try {
+        for (size_t i = head_; i < count; ++i) {
+            Letter& c = cells[i];
+            if (c.Removed) continue;
+            if (c.Finished) {
+                c.Removed = true;
+                ++removed_;
+                continue;
+            }
+            // A cell that only waits: nothing to draw, no flicker due, life not yet over.
+            if (!c.HilightPhase && !c.RedrawPending && (c.NoChange || !FlickerDue(c, w.now)) &&
+                static_cast<int32_t>(w.number - c.LifeEnd) < 0)
+                continue;
+            WriteLetter(w, c, normal, hilight);
         }
-        // A cell that only waits: nothing to draw, no flicker due, life not yet over.
-        if (!c.HilightPhase && !c.RedrawPending && (c.NoChange || !FlickerDue(c, w.now)) &&
-            static_cast<int32_t>(w.number - c.LifeEnd) < 0)
-            continue;
-        WriteLetter(w, c, normal, hilight);
+    } catch (...) {
+        batch.Flush();  // what was drawn before the error shows
+        throw;
     }
+    batch.Flush();
     while (head_ < count && cells[head_].Removed) ++head_;
     if (removed_ > 64 && removed_ > LiveCount() / 8) CloseGaps();
 }
