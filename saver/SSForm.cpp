@@ -96,7 +96,10 @@ LRESULT CALLBACK SSForm::DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
                                        DWORD_PTR self) {
     // Keys and the wheel go to the window with the focus, which is this one.
     if (EndsARun(msg)) reinterpret_cast<SSForm*>(self)->OnInput();
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+    // The box lies out of sight: its caret would only wake the run twice a second to blink.
+    if (msg == WM_SETFOCUS) HideCaret(hwnd);
+    return result;
 }
 
 LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -284,22 +287,24 @@ void SSForm::DrawLoop() {
             WindowDC front(hwnd_);
             BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
         }
-        Pump();
-        // A close in the pump has released every object of the run: touch none of them again.
-        if (StopRequested) break;
+        // Messages that came during the frame are pumped at once by the wait, before it sleeps.
+        // A close in a pump releases every object of the run: the loop touches none of them again.
         WaitTicks(FrameWait(scene_->Settings().Speed, TickDiff(GetTickCount(), t0)));
     }
 }
 
+// Pumps only when a message is there: under Wine every look into an empty queue is a round trip
+// to its server, and the queue's masks set for a look are set back for the next wait.
 void SSForm::WaitTicks(int32_t ms) {
     const uint32_t start = GetTickCount();
     int64_t elapsed = 0;
-    while (elapsed < ms) {
-        // Asleep until a message comes or the rest of the wait is over: nothing polls.
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(ms - elapsed), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    for (;;) {
+        const DWORD rest = elapsed < ms ? static_cast<DWORD>(ms - elapsed) : 0;
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, rest, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) return;
         Pump();
         if (StopRequested) return;
         elapsed = TickDiff(GetTickCount(), start);
+        if (elapsed >= ms) return;
     }
 }
 

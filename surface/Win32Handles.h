@@ -44,7 +44,6 @@ using UniqueDC = UniqueHandle<HDC, detail::FreeDC>;
 using UniqueBitmap = UniqueHandle<HBITMAP, detail::FreeGdiObject>;
 using UniqueFont = UniqueHandle<HFONT, detail::FreeGdiObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, detail::FreeGdiObject>;
-using UniqueRegion = UniqueHandle<HRGN, detail::FreeGdiObject>;
 using UniqueKey = UniqueHandle<HKEY, detail::FreeKey>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, detail::FreeKernelHandle>;
 using UniqueIcon = UniqueHandle<HICON, detail::FreeIcon>;

@@ -161,28 +161,11 @@ void clsDC::Flip(HDC FrontDC, int32_t Left, int32_t Top) {
 
 void clsDC::FlipChanged(HDC FrontDC, int32_t Left, int32_t Top) {
     if (!composer_) return Flip(FrontDC, Left, Top);
-    const std::vector<PixelRect> changed = composer_->TakeChanged(dc_.get());
-    if (changed.empty()) return;
-    // One copy clipped to the changed rectangles: a call per rectangle costs more than the pixels.
-    std::vector<char> data(sizeof(RGNDATAHEADER) + changed.size() * sizeof(RECT));
-    auto* region = reinterpret_cast<RGNDATA*>(data.data());
-    region->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(changed.size()),
-                   static_cast<DWORD>(changed.size() * sizeof(RECT)), {}};
-    PixelRect bounds = changed.front();
-    auto* rects = reinterpret_cast<RECT*>(region->Buffer);
-    for (size_t i = 0; i < changed.size(); ++i) {
-        const PixelRect& r = changed[i];
-        rects[i] = {Left + r.Left, Top + r.Top, Left + r.Right, Top + r.Bottom};
-        bounds = {std::min(bounds.Left, r.Left), std::min(bounds.Top, r.Top), std::max(bounds.Right, r.Right),
-                  std::max(bounds.Bottom, r.Bottom)};
-    }
-    region->rdh.rcBound = {Left + bounds.Left, Top + bounds.Top, Left + bounds.Right, Top + bounds.Bottom};
-    UniqueRegion clip(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), region));
-    if (!clip) return Flip(FrontDC, Left, Top);
-    SelectClipRgn(FrontDC, clip.get());
-    BitBlt(FrontDC, Left + bounds.Left, Top + bounds.Top, bounds.Right - bounds.Left, bounds.Bottom - bounds.Top,
-           dc_.get(), bounds.Left, bounds.Top, SRCCOPY);
-    SelectClipRgn(FrontDC, nullptr);
+    // A copy per rectangle: a clip region of them costs more to build than the copies (a frame
+    // holds a few hundred rectangles, and each one added to a region reworks all of it).
+    for (const PixelRect& r : composer_->TakeChanged(dc_.get()))
+        BitBlt(FrontDC, Left + r.Left, Top + r.Top, r.Right - r.Left, r.Bottom - r.Top, dc_.get(), r.Left, r.Top,
+               SRCCOPY);
 }
 
 PictureBox::PictureBox(DecodedImage image)
