@@ -1,6 +1,11 @@
 #include "surface/SurfaceComposer.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarnek {
 
@@ -93,6 +98,7 @@ void SurfaceComposer::StartGrid(size_t target, int32_t w, int32_t h) {
     cellsOf(xCell_, width, w);
     cellsOf(yCell_, height, h);
     lines_.assign(static_cast<size_t>(lines), {});
+    stages_.assign(static_cast<size_t>(lines), {});
     columnState_.assign(static_cast<size_t>(columns), 0);
     round_ = 0;
 }
@@ -118,12 +124,32 @@ bool SurfaceComposer::Defer(const Member* d, const Member* s, int32_t xd, int32_
     if (waitingCount_ == kMaxWaiting) Settle();
 
     const Kind kind = !copy ? kBlend : SourceInside(s->pixels, xs, ys, w, h) ? kCover : kCopy;
-    lines_[static_cast<size_t>(line)].push_back({static_cast<uint16_t>(column), static_cast<uint8_t>(source),
-                                                 static_cast<uint8_t>(glyphColumn), static_cast<uint8_t>(glyphRow),
-                                                 alpha, kind});
+    Push(static_cast<size_t>(line), {static_cast<uint16_t>(column), static_cast<uint8_t>(source),
+                                     static_cast<uint8_t>(glyphColumn), static_cast<uint8_t>(glyphRow), alpha, kind});
     ++waitingCount_;
     waiting_ = true;
     return true;
+}
+
+void SurfaceComposer::Push(size_t index, const Entry& entry) {
+    Line& line = lines_[index];
+    Stage& stage = stages_[index];
+    stage.entries[line.staged] = entry;
+    if (++line.staged < kStaged) return;
+    line.staged = 0;
+    if (line.blocks.empty() || line.fill == kBlockEntries) {
+        if (usedBlocks_ == blocks_.size()) blocks_.push_back(std::make_unique<Block>());
+        line.blocks.push_back(static_cast<uint32_t>(usedBlocks_++));
+        line.fill = 0;
+    }
+    Entry* to = blocks_[line.blocks.back()]->entries + line.fill;
+    line.fill += kStaged;
+#if defined(__SSE2__)
+    const __m128i* from = reinterpret_cast<const __m128i*>(stage.entries);
+    for (int i = 0; i < 4; ++i) _mm_stream_si128(reinterpret_cast<__m128i*>(to) + i, _mm_load_si128(from + i));
+#else
+    std::memcpy(to, stage.entries, sizeof stage.entries);
+#endif
 }
 
 void SurfaceComposer::RunLine(int32_t line, std::vector<Entry>& entries) {
@@ -181,8 +207,23 @@ void SurfaceComposer::Settle() {
     if (!waiting_) return;
     waiting_ = false;
     waitingCount_ = 0;
-    for (size_t line = 0; line < lines_.size(); ++line)
-        if (!lines_[line].empty()) RunLine(static_cast<int32_t>(line), lines_[line]);
+#if defined(__SSE2__)
+    _mm_sfence();  // the blocks were written past the cache
+#endif
+    for (size_t index = 0; index < lines_.size(); ++index) {
+        Line& line = lines_[index];
+        if (line.blocks.empty() && !line.staged) continue;
+        lineEntries_.clear();
+        for (size_t b = 0; b < line.blocks.size(); ++b) {
+            const Entry* from = blocks_[line.blocks[b]]->entries;
+            lineEntries_.insert(lineEntries_.end(), from, from + (b + 1 < line.blocks.size() ? kBlockEntries : line.fill));
+        }
+        lineEntries_.insert(lineEntries_.end(), stages_[index].entries, stages_[index].entries + line.staged);
+        line.blocks.clear();
+        line.fill = line.staged = 0;
+        RunLine(static_cast<int32_t>(index), lineEntries_);
+    }
+    usedBlocks_ = 0;
 }
 
 void SurfaceComposer::EndFrame() {

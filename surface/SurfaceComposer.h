@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "surface/ChangedArea.h"
@@ -60,7 +61,22 @@ private:
         Kind kind;
     };
     // A frame's waiting draws are bounded: past this many, they run and the frame goes on.
-    static constexpr size_t kMaxWaiting = size_t{1} << 22;
+    static constexpr size_t kMaxWaiting = size_t{1} << 23;
+    // A line's draws gather eight at a time (one cache line) and then go to its blocks in one
+    // write that bypasses the cache: the frame's millions of draws would otherwise read every
+    // cache line of the log from memory before writing it.
+    static constexpr size_t kStaged = 8, kBlockEntries = 512;
+    struct alignas(64) Stage {
+        Entry entries[kStaged];
+    };
+    struct alignas(64) Block {
+        Entry entries[kBlockEntries];
+    };
+    struct Line {
+        std::vector<uint32_t> blocks;  // into blocks_, in order
+        uint32_t fill = 0;              // entries in the last block
+        uint32_t staged = 0;            // entries in its stage
+    };
 
     Member* Find(DCHandle dc);
     bool Pair(DCHandle dst, DCHandle src, int32_t w, int32_t h, Member*& d, Member*& s);
@@ -70,6 +86,7 @@ private:
     bool Defer(const Member* d, const Member* s, int32_t xd, int32_t yd, int32_t w, int32_t h, int32_t xs, int32_t ys,
                bool copy, uint8_t alpha);
     void StartGrid(size_t target, int32_t w, int32_t h);
+    void Push(size_t line, const Entry& entry);
     void RunLine(int32_t line, std::vector<Entry>& entries);
 
     std::vector<Member> members_;
@@ -80,7 +97,12 @@ private:
     size_t target_ = 0;  // the member drawn on
     int32_t cellWid_ = 0, cellHei_ = 0, columns_ = 0;
     std::vector<int32_t> xCell_, yCell_;  // a pixel position's cell, or -1 off the grid
-    std::vector<std::vector<Entry>> lines_;  // the waiting draws of each line of cells, in order
+    // The waiting draws of each line of cells, in order: its blocks, then its stage.
+    std::vector<Line> lines_;
+    std::vector<Stage> stages_;
+    std::vector<std::unique_ptr<Block>> blocks_;  // kept from frame to frame
+    size_t usedBlocks_ = 0;
+    std::vector<Entry> lineEntries_;  // the line that runs, gathered
     // Per column of cells, while a line runs: 2 x round_ when it has a draw, one more once a cover
     // is found in it (walking back); older values mean nothing, so no line clears them.
     std::vector<uint32_t> columnState_;
