@@ -31,14 +31,14 @@ inline uint8_t RandomCode(UniformSource& rnd, int32_t character, const std::stri
         int32_t p = RoundToInt32(u * static_cast<double>(n - 1) + 1);
         return static_cast<uint8_t>(characters[static_cast<size_t>(p) - 1]);
     }
-    // All three values are drawn whichever half is taken.
+    // All three values are drawn whichever half is taken. The half is picked before the floor,
+    // so that the choice needs no jump and only the value of the chosen half is converted.
     double u1 = rnd.Next(), u2 = rnd.Next(), u3 = rnd.Next();
-    return static_cast<uint8_t>(FloorToInt32(u1 * 2) == 0 ? 32 + FloorToInt32(u2 * 90) : 166 + FloorToInt32(u3 * 57));
+    const int latin = FloorToInt32(u1 * 2) == 0;
+    const double scaled[2] = {u3 * 57, u2 * 90};
+    return static_cast<uint8_t>(166 - 134 * latin + FloorToInt32(scaled[latin]));
 }
 
-// What every cell of one walk reads, copied out of the registry and the settings into locals:
-// a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
-// compiler read all of this again.
 // The walk's draws, handed to the back buffer a few hundred at a time.
 class DrawBatch {
 public:
@@ -61,11 +61,14 @@ private:
     GlyphDraw draws_[kSize];
 };
 
+// What every cell of one walk reads, copied out of the registry and the settings into locals:
+// a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
+// compiler read all of this again.
 struct Walk {
     uint32_t now, number;
     UniformSource& rnd;
     const std::string& characters;
-    int32_t changeSpeed, sukaRate, character, letterWidth, letterHeight;
+    int32_t changeSpeed, sukaRate, character;
     bool alpha, commitSuicide;
     bool drawing;  // false when there is no back buffer to draw on
     DrawBatch& batch;
@@ -100,32 +103,30 @@ inline void EndLife(const Walk& w, Letter& c) {
     }
 }
 
-// One frame of a cell that does more than wait.
-[[gnu::always_inline]] inline void WriteLetter(const Walk& w, Letter& c, Strip normal, Strip hilight) {
-    // FrameCount + 1 of the walk before; it counts every call, waiting ones too.
-    if (w.number - (c.LifeEnd - LifeSpan(c.Life)) > static_cast<uint32_t>(INT32_MAX)) RaiseOverflow();
+// A new glyph for a cell whose flicker is due.
+inline void Flicker(const Walk& w, Letter& c) {
+    float chance = w.rnd.Next() * 100.0f;
+    if (static_cast<double>(chance) > w.sukaRate) [[likely]]
+        c.LetterToWriteAscii = RandomCode(w.rnd, w.character, w.characters);
+    else
+        c.LetterToWriteAscii = 32;
+    c.LastChangeTick = w.now;
+    c.ChangeInterval = NewChangeInterval(w.rnd, w.changeSpeed);
+    c.RedrawPending = true;
+}
 
-    if (!c.NoChange && FlickerDue(c, w.now)) {
-        float chance = w.rnd.Next() * 100.0f;
-        if (static_cast<double>(chance) > w.sukaRate)
-            c.LetterToWriteAscii = RandomCode(w.rnd, w.character, w.characters);
-        else
-            c.LetterToWriteAscii = 32;
-        c.LastChangeTick = w.now;
-        c.ChangeInterval = NewChangeInterval(w.rnd, w.changeSpeed);
-        c.RedrawPending = true;
-    }
-
+// What a cell does in its frame after its flicker, if any.
+[[gnu::always_inline]] inline void Act(const Walk& w, Letter& c, Strip normal, Strip hilight) {
     // FrameCount - max(Life, 0) - 1: from 0 on, the life has run out.
     const int32_t past = static_cast<int32_t>(w.number - c.LifeEnd);
     // The life is checked only in a frame without a draw, and a cell that flickers at least
     // once per frame never has one: past the grace it ends here instead, drawing nothing.
-    if (c.RedrawPending && past >= Letter::LifeGrace) {
+    if (c.RedrawPending && past >= Letter::LifeGrace) [[unlikely]] {
         EndLife(w, c);
         return;
     }
 
-    if (c.HilightPhase) {
+    if (c.HilightPhase) [[unlikely]] {
         uint8_t opacity = 255;
         if (c.SpaceMode) {
             if (c.FadeStep < 3 && w.alpha) {
@@ -149,16 +150,17 @@ inline void EndLife(const Walk& w, Letter& c) {
         return;
     }
 
-    if (c.RedrawPending && !c.Attention) {
+    if (c.RedrawPending && !c.Attention) [[likely]] {
         uint8_t opacity = 255;
         if (!w.alpha) {
             c.RedrawPending = false;
-        } else if (c.FadeStep < 3) {
-            opacity = 128;
-            ++c.FadeStep;
         } else {
-            c.RedrawPending = false;
-            c.FadeStep = 0;
+            // Three half-strength steps, then the full glyph: chosen without a jump, since the
+            // cells of a frame are at every step.
+            const unsigned last = c.FadeStep >= 3;
+            opacity = static_cast<uint8_t>(128 + 127 * last);
+            c.RedrawPending = !last;
+            c.FadeStep = static_cast<uint8_t>((c.FadeStep + 1u) & (last - 1u));
         }
         Draw(w, c, normal, opacity);
         return;
@@ -239,33 +241,76 @@ void LetterCollecter::DrawAllLetters() {
     const SaverSettingsRecord& s = env_.Settings;
     // The strip positions of every code at this frame's glyph size, checked when drawn.
     int64_t atlasX[256], atlasY[256];
+    bool atlasFits = true;
     for (int32_t code = 0; code < 256; ++code) {
         atlasX[code] = int64_t{(code + 1) % 50} * s.LetterWidth;
         atlasY[code] = int64_t{(code + 1) / 50} * s.LetterHeight;
+        atlasFits &= atlasX[code] == static_cast<int32_t>(atlasX[code]) &&
+                     atlasY[code] == static_cast<int32_t>(atlasY[code]);
     }
     DrawBatch batch(BackBuffer.get(), s.LetterWidth, s.LetterHeight);
     const Walk w{Now(), ++walks_, env_.Rnd, Characters_, s.ChangeSpeed, s.SukaRate, s.Character,
-                 s.LetterWidth, s.LetterHeight, s.Alpha, s.CommitSuicide, BackBuffer != nullptr, batch,
-                 atlasX, atlasY};
+                 s.Alpha, s.CommitSuicide, BackBuffer != nullptr, batch, atlasX, atlasY};
     const Strip normal{NormalLetter != nullptr, NormalLetter ? NormalLetter->DC() : nullptr};
     const Strip hilight{HilightLetter != nullptr, HilightLetter ? HilightLetter->DC() : nullptr};
+    // A cell's FrameCount is at most the walks made, so it can pass 32 bits only after 2^31 walks.
+    const bool checkAge = w.number > static_cast<uint32_t>(INT32_MAX);
+    // Flickers draw only random values and draws only take strip positions; when no draw can
+    // fail, a group's flickers may come before its draws without changing either sequence.
+    const bool flickersFirst = atlasFits && !checkAge;
 
     Letter* const cells = cells_.data();
     const size_t count = cells_.size();
+    // The frame of a cell that does more than wait; `due` makes its flicker first.
+    auto step = [&](Letter& c, bool due) {
+        if (c.Finished) {
+            c.Removed = true;
+            ++removed_;
+            return;
+        }
+        // FrameCount + 1 of the walk before; it counts every call, waiting ones too.
+        if (checkAge && w.number - (c.LifeEnd - LifeSpan(c.Life)) > static_cast<uint32_t>(INT32_MAX))
+            RaiseOverflow();
+        if (due) Flicker(w, c);
+        Act(w, c, normal, hilight);
+    };
     try {
-        for (size_t i = head_; i < count; ++i) {
-            Letter& c = cells[i];
-            if (c.Removed) continue;
-            if (c.Finished) {
-                c.Removed = true;
-                ++removed_;
+        // In groups of 64: first which cells act and whose flicker is due, decided without a
+        // jump, then only those cells. Which cells wait follows no pattern that a branch
+        // predictor could learn.
+        for (size_t first = head_; first < count; first += 64) {
+            Letter* const group = cells + first;
+            const unsigned n = static_cast<unsigned>(std::min<size_t>(64, count - first));
+            uint64_t acts = 0, due = 0;
+            for (unsigned k = 0; k < n; ++k) {
+                const Letter& c = group[k];
+                const bool flicker = !c.NoChange & !c.Finished &
+                                     (static_cast<int64_t>(w.now - c.LastChangeTick) >= c.ChangeInterval);
+                const bool over = static_cast<int32_t>(w.number - c.LifeEnd) >= 0;
+                const bool busy = c.Finished | c.HilightPhase | c.RedrawPending | flicker | over;
+                const bool act = busy & !c.Removed;
+                acts |= uint64_t{act} << k;
+                due |= uint64_t{flicker} << k;
+            }
+            if (!flickersFirst) {
+                for (uint64_t a = acts; a; a &= a - 1) {
+                    const unsigned k = static_cast<unsigned>(__builtin_ctzll(a));
+                    step(group[k], (due >> k) & 1);
+                }
                 continue;
             }
-            // A cell that only waits: nothing to draw, no flicker due, life not yet over.
-            if (!c.HilightPhase && !c.RedrawPending && (c.NoChange || !FlickerDue(c, w.now)) &&
-                static_cast<int32_t>(w.number - c.LifeEnd) < 0)
-                continue;
-            WriteLetter(w, c, normal, hilight);
+            for (uint64_t d = due; d; d &= d - 1) {
+                const unsigned k = static_cast<unsigned>(__builtin_ctzll(d));
+                try {
+                    Flicker(w, group[k]);
+                } catch (...) {
+                    // The cells before this one end their frame as they would have before it.
+                    for (uint64_t a = acts & ((uint64_t{1} << k) - 1); a; a &= a - 1)
+                        step(group[__builtin_ctzll(a)], false);
+                    throw;
+                }
+            }
+            for (uint64_t a = acts; a; a &= a - 1) step(group[__builtin_ctzll(a)], false);
         }
     } catch (...) {
         batch.Flush();  // what was drawn before the error shows

@@ -53,6 +53,11 @@ public:
         ++draws;
         benchmark::ClobberMemory();
     }
+    // Counting is all a null surface does: a batch is counted whole.
+    void DrawGlyphs(const GlyphDraw*, size_t count, int32_t, int32_t) override {
+        draws += static_cast<int64_t>(count);
+        benchmark::ClobberMemory();
+    }
 };
 
 // Pixels in memory, drawn on as the saver's surfaces are: every glyph draw is same-size, so none
