@@ -49,34 +49,6 @@ bool SurfaceComposer::Blend(DCHandle dst, int32_t xd, int32_t yd, int32_t w, int
     return true;
 }
 
-size_t SurfaceComposer::Glyphs(DCHandle dst, const GlyphDraw* draws, size_t count, int32_t w, int32_t h,
-                               bool blending) {
-    Member* d = Find(dst);
-    if (!d || w <= 0 || h <= 0) return 0;
-    DCHandle lastDC = nullptr;  // the draws of a frame come from two strips: seldom a new search
-    const Member* s = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        const GlyphDraw& g = draws[i];
-        if (g.WidD != w || g.HeiD != h || g.hSrcDC == dst) return i;
-        if (g.hSrcDC != lastDC || !s) {
-            s = Find(g.hSrcDC);
-            lastDC = g.hSrcDC;
-            if (!s) return i;
-        }
-        const bool copy = !blending || g.Alpha == 255;
-        Draw(d, s, g.XD, g.YD, w, h, g.xSrc, g.ySrc, copy, copy ? 255 : g.Alpha);
-    }
-    return count;
-}
-
-void SurfaceComposer::Draw(Member* d, const Member* s, int32_t xd, int32_t yd, int32_t w, int32_t h, int32_t xs,
-                           int32_t ys, bool copy, uint8_t alpha) {
-    if (framing_ && Defer(d, s, xd, yd, w, h, xs, ys, copy, alpha)) return;
-    Settle();
-    d->changed.Mark(copy ? CopyPixels(d->pixels, xd, yd, w, h, s->pixels, xs, ys)
-                         : BlendPixels(d->pixels, xd, yd, w, h, s->pixels, xs, ys, alpha));
-}
-
 void SurfaceComposer::StartGrid(size_t target, int32_t w, int32_t h) {
     const PixelView& p = members_[target].pixels;
     target_ = target;
@@ -103,27 +75,28 @@ void SurfaceComposer::StartGrid(size_t target, int32_t w, int32_t h) {
     round_ = 0;
 }
 
-bool SurfaceComposer::Defer(const Member* d, const Member* s, int32_t xd, int32_t yd, int32_t w, int32_t h,
-                            int32_t xs, int32_t ys, bool copy, uint8_t alpha) {
-    const size_t target = static_cast<size_t>(d - members_.data());
-    const size_t source = static_cast<size_t>(s - members_.data());
-    if (source > 255) return false;
+bool SurfaceComposer::CanWait(size_t target, size_t source, int32_t w, int32_t h) {
+    if (!framing_ || source > 255) return false;
     if (target != target_ || w != cellWid_ || h != cellHei_) {
         if (waiting_) return false;  // drawn now, after what waits
         StartGrid(target, w, h);
     }
-    if (columns_ > 65536) return false;  // a column must fit an entry
-    const auto at = [](const std::vector<int32_t>& table, int32_t v) {
-        return v >= 0 && static_cast<size_t>(v) < table.size() ? table[static_cast<size_t>(v)] : -1;
-    };
-    const int32_t column = xd < d->pixels.Width ? at(xCell_, xd) : -1;
-    const int32_t line = yd < d->pixels.Height ? at(yCell_, yd) : -1;
-    const int32_t glyphColumn = at(xCell_, xs), glyphRow = at(yCell_, ys);
-    if (column < 0 || line < 0 || glyphColumn < 0 || glyphColumn > 255 || glyphRow < 0 || glyphRow > 255)
+    return columns_ <= 65536;  // a column must fit an entry
+}
+
+inline bool SurfaceComposer::Queue(const PixelView& t, const PixelView& s, size_t source, int32_t xd, int32_t yd,
+                                   int32_t xs, int32_t ys, bool copy, uint8_t alpha) {
+    // As unsigned numbers, negative positions fail the same test as those past the end.
+    const auto inside = [](int32_t v, size_t length) { return static_cast<uint32_t>(v) < length; };
+    if (!inside(xd, static_cast<size_t>(t.Width)) || !inside(yd, static_cast<size_t>(t.Height)) ||
+        !inside(xs, xCell_.size()) || !inside(ys, yCell_.size()))
         return false;
+    const int32_t column = xCell_[static_cast<uint32_t>(xd)], line = yCell_[static_cast<uint32_t>(yd)];
+    const int32_t glyphColumn = xCell_[static_cast<uint32_t>(xs)], glyphRow = yCell_[static_cast<uint32_t>(ys)];
+    if ((column | line | glyphColumn | glyphRow) < 0 || glyphColumn > 255 || glyphRow > 255) return false;
     if (waitingCount_ == kMaxWaiting) Settle();
 
-    const Kind kind = !copy ? kBlend : SourceInside(s->pixels, xs, ys, w, h) ? kCover : kCopy;
+    const Kind kind = !copy ? kBlend : SourceInside(s, xs, ys, cellWid_, cellHei_) ? kCover : kCopy;
     Push(static_cast<size_t>(line), {static_cast<uint16_t>(column), static_cast<uint8_t>(source),
                                      static_cast<uint8_t>(glyphColumn), static_cast<uint8_t>(glyphRow), alpha, kind});
     ++waitingCount_;
@@ -150,6 +123,44 @@ void SurfaceComposer::Push(size_t index, const Entry& entry) {
 #else
     std::memcpy(to, stage.entries, sizeof stage.entries);
 #endif
+}
+
+void SurfaceComposer::Draw(Member* d, const Member* s, int32_t xd, int32_t yd, int32_t w, int32_t h, int32_t xs,
+                           int32_t ys, bool copy, uint8_t alpha) {
+    const size_t source = static_cast<size_t>(s - members_.data());
+    if (CanWait(static_cast<size_t>(d - members_.data()), source, w, h) &&
+        Queue(d->pixels, s->pixels, source, xd, yd, xs, ys, copy, alpha))
+        return;
+    Settle();
+    d->changed.Mark(copy ? CopyPixels(d->pixels, xd, yd, w, h, s->pixels, xs, ys)
+                         : BlendPixels(d->pixels, xd, yd, w, h, s->pixels, xs, ys, alpha));
+}
+
+size_t SurfaceComposer::Glyphs(DCHandle dst, const GlyphDraw* draws, size_t count, int32_t w, int32_t h,
+                               bool blending) {
+    Member* d = Find(dst);
+    if (!d || w <= 0 || h <= 0) return 0;
+    const size_t target = static_cast<size_t>(d - members_.data());
+    DCHandle lastDC = nullptr;  // the draws of a frame come from two strips: seldom a new search
+    const Member* s = nullptr;
+    size_t source = 0;
+    bool waits = false;
+    for (size_t i = 0; i < count; ++i) {
+        const GlyphDraw& g = draws[i];
+        if (g.WidD != w || g.HeiD != h || g.hSrcDC == dst) return i;
+        if (g.hSrcDC != lastDC || !s) {
+            s = Find(g.hSrcDC);
+            lastDC = g.hSrcDC;
+            if (!s) return i;
+            source = static_cast<size_t>(s - members_.data());
+            waits = CanWait(target, source, w, h);
+        }
+        const bool copy = !blending || g.Alpha == 255;
+        const uint8_t alpha = copy ? 255 : g.Alpha;
+        if (waits && Queue(d->pixels, s->pixels, source, g.XD, g.YD, g.xSrc, g.ySrc, copy, alpha)) continue;
+        Draw(d, s, g.XD, g.YD, w, h, g.xSrc, g.ySrc, copy, alpha);
+    }
+    return count;
 }
 
 void SurfaceComposer::RunLine(int32_t line, std::vector<Entry>& entries) {

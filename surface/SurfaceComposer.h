@@ -83,7 +83,10 @@ private:
     // Copy or Blend between two members, waiting if the frame allows.
     void Draw(Member* d, const Member* s, int32_t xd, int32_t yd, int32_t w, int32_t h, int32_t xs, int32_t ys,
               bool copy, uint8_t alpha);
-    bool Defer(const Member* d, const Member* s, int32_t xd, int32_t yd, int32_t w, int32_t h, int32_t xs, int32_t ys,
+    // Whether w x h draws from member `source` onto member `target` may wait now (the grid is
+    // started when nothing waits); then Queue lets one wait if it lies on the grid.
+    bool CanWait(size_t target, size_t source, int32_t w, int32_t h);
+    bool Queue(const PixelView& t, const PixelView& s, size_t source, int32_t xd, int32_t yd, int32_t xs, int32_t ys,
                bool copy, uint8_t alpha);
     void StartGrid(size_t target, int32_t w, int32_t h);
     void Push(size_t line, const Entry& entry);
