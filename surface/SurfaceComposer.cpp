@@ -71,6 +71,7 @@ void SurfaceComposer::StartGrid(size_t target, int32_t w, int32_t h) {
     cellsOf(yCell_, height, h);
     lines_.assign(static_cast<size_t>(lines), {});
     stages_.assign(static_cast<size_t>(lines), {});
+    staged_.assign(static_cast<size_t>(lines), 0);
     columnState_.assign(static_cast<size_t>(columns), 0);
     round_ = 0;
 }
@@ -105,11 +106,12 @@ inline bool SurfaceComposer::Queue(const PixelView& t, const PixelView& s, size_
 }
 
 void SurfaceComposer::Push(size_t index, const Entry& entry) {
-    Line& line = lines_[index];
     Stage& stage = stages_[index];
-    stage.entries[line.staged] = entry;
-    if (++line.staged < kStaged) return;
-    line.staged = 0;
+    uint8_t& staged = staged_[index];
+    stage.entries[staged] = entry;
+    if (++staged < kStaged) return;
+    staged = 0;
+    Line& line = lines_[index];
     if (line.blocks.empty() || line.fill == kBlockEntries) {
         if (usedBlocks_ == blocks_.size()) blocks_.push_back(std::make_unique<Block>());
         line.blocks.push_back(static_cast<uint32_t>(usedBlocks_++));
@@ -223,15 +225,17 @@ void SurfaceComposer::Settle() {
 #endif
     for (size_t index = 0; index < lines_.size(); ++index) {
         Line& line = lines_[index];
-        if (line.blocks.empty() && !line.staged) continue;
+        const uint8_t staged = staged_[index];
+        if (line.blocks.empty() && !staged) continue;
         lineEntries_.clear();
         for (size_t b = 0; b < line.blocks.size(); ++b) {
             const Entry* from = blocks_[line.blocks[b]]->entries;
             lineEntries_.insert(lineEntries_.end(), from, from + (b + 1 < line.blocks.size() ? kBlockEntries : line.fill));
         }
-        lineEntries_.insert(lineEntries_.end(), stages_[index].entries, stages_[index].entries + line.staged);
+        lineEntries_.insert(lineEntries_.end(), stages_[index].entries, stages_[index].entries + staged);
         line.blocks.clear();
-        line.fill = line.staged = 0;
+        line.fill = 0;
+        staged_[index] = 0;
         RunLine(static_cast<int32_t>(index), lineEntries_);
     }
     usedBlocks_ = 0;

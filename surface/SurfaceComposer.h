@@ -75,7 +75,6 @@ private:
     struct Line {
         std::vector<uint32_t> blocks;  // into blocks_, in order
         uint32_t fill = 0;              // entries in the last block
-        uint32_t staged = 0;            // entries in its stage
     };
 
     Member* Find(DCHandle dc);
@@ -103,6 +102,7 @@ private:
     // The waiting draws of each line of cells, in order: its blocks, then its stage.
     std::vector<Line> lines_;
     std::vector<Stage> stages_;
+    std::vector<uint8_t> staged_;  // entries in each stage: small, so that it stays in the cache
     std::vector<std::unique_ptr<Block>> blocks_;  // kept from frame to frame
     size_t usedBlocks_ = 0;
     std::vector<Entry> lineEntries_;  // the line that runs, gathered
