@@ -1,6 +1,7 @@
 #include "model/LetterCollecter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "model/Numeric.h"
@@ -64,6 +65,25 @@ private:
 // What every cell of one walk reads, copied out of the registry and the settings into locals:
 // a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
 // compiler read all of this again.
+inline constexpr uint8_t Bits(LetterFlags flags) { return std::bit_cast<uint8_t>(flags); }
+// Phases in which a cell acts whatever its clock and life.
+constexpr uint8_t kBusy = [] {
+    LetterFlags f{};
+    f.Finished = f.RedrawPending = f.HilightPhase = true;
+    return Bits(f);
+}();
+// Phases in which a due flicker is not made.
+constexpr uint8_t kNoFlicker = [] {
+    LetterFlags f{};
+    f.NoChange = f.Finished = true;
+    return Bits(f);
+}();
+constexpr uint8_t kRemoved = [] {
+    LetterFlags f{};
+    f.Removed = true;
+    return Bits(f);
+}();
+
 struct Walk {
     uint32_t now, number;
     UniformSource& rnd;
@@ -284,11 +304,11 @@ void LetterCollecter::DrawAllLetters() {
             uint64_t acts = 0, due = 0;
             for (unsigned k = 0; k < n; ++k) {
                 const Letter& c = group[k];
-                const bool flicker = !c.NoChange & !c.Finished &
+                const uint8_t phase = Bits(c);
+                const bool flicker = ((phase & kNoFlicker) == 0) &
                                      (static_cast<int64_t>(w.now - c.LastChangeTick) >= c.ChangeInterval);
                 const bool over = static_cast<int32_t>(w.number - c.LifeEnd) >= 0;
-                const bool busy = c.Finished | c.HilightPhase | c.RedrawPending | flicker | over;
-                const bool act = busy & !c.Removed;
+                const bool act = (((phase & kBusy) != 0) | flicker | over) & ((phase & kRemoved) == 0);
                 acts |= uint64_t{act} << k;
                 due |= uint64_t{flicker} << k;
             }
