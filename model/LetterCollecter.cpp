@@ -65,24 +65,24 @@ private:
 // What every cell of one walk reads, copied out of the registry and the settings into locals:
 // a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
 // compiler read all of this again.
-inline constexpr uint8_t Bits(LetterFlags flags) { return std::bit_cast<uint8_t>(flags); }
-// Phases in which a cell acts whatever its clock and life.
-constexpr uint8_t kBusy = [] {
-    LetterFlags f{};
-    f.Finished = f.RedrawPending = f.HilightPhase = true;
-    return Bits(f);
-}();
-// Phases in which a due flicker is not made.
-constexpr uint8_t kNoFlicker = [] {
-    LetterFlags f{};
-    f.NoChange = f.Finished = true;
-    return Bits(f);
-}();
-constexpr uint8_t kRemoved = [] {
-    LetterFlags f{};
-    f.Removed = true;
-    return Bits(f);
-}();
+inline uint8_t Bits(LetterFlags flags) { return std::bit_cast<uint8_t>(flags); }
+
+// Phase bits that the walk tests together, made from the fields (their places in the byte are the
+// compiler's). Not constants: not every compiler can take bit-fields apart at compile time.
+struct PhaseMasks {
+    uint8_t busy;       // the cell acts whatever its clock and life
+    uint8_t noFlicker;  // a due flicker is not made
+    uint8_t removed;
+    PhaseMasks() {
+        LetterFlags busyBits{}, noFlickerBits{}, removedBits{};
+        busyBits.Finished = busyBits.RedrawPending = busyBits.HilightPhase = true;
+        noFlickerBits.NoChange = noFlickerBits.Finished = true;
+        removedBits.Removed = true;
+        busy = Bits(busyBits);
+        noFlicker = Bits(noFlickerBits);
+        removed = Bits(removedBits);
+    }
+};
 
 struct Walk {
     uint32_t now, number;
@@ -278,6 +278,7 @@ void LetterCollecter::DrawAllLetters() {
     // Flickers draw only random values and draws only take strip positions; when no draw can
     // fail, a group's flickers may come before its draws without changing either sequence.
     const bool flickersFirst = atlasFits && !checkAge;
+    const PhaseMasks masks;
 
     Letter* const cells = cells_.data();
     const size_t count = cells_.size();
@@ -305,10 +306,10 @@ void LetterCollecter::DrawAllLetters() {
             for (unsigned k = 0; k < n; ++k) {
                 const Letter& c = group[k];
                 const uint8_t phase = Bits(c);
-                const bool flicker = ((phase & kNoFlicker) == 0) &
+                const bool flicker = ((phase & masks.noFlicker) == 0) &
                                      (static_cast<int64_t>(w.now - c.LastChangeTick) >= c.ChangeInterval);
                 const bool over = static_cast<int32_t>(w.number - c.LifeEnd) >= 0;
-                const bool act = (((phase & kBusy) != 0) | flicker | over) & ((phase & kRemoved) == 0);
+                const bool act = (((phase & masks.busy) != 0) | flicker | over) & ((phase & masks.removed) == 0);
                 acts |= uint64_t{act} << k;
                 due |= uint64_t{flicker} << k;
             }
