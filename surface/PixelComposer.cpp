@@ -17,24 +17,32 @@ inline uint32_t DivideRounded255(uint32_t v) {
     return (v + 1 + (v >> 8)) >> 8;
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time in 16-bit lanes, with the same arithmetic as DivideRounded255.
+struct BlendLanes {
+    __m128i zero = _mm_setzero_si128(), a, r, half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    explicit BlendLanes(uint32_t alpha)
+        : a(_mm_set1_epi16(static_cast<short>(alpha))), r(_mm_set1_epi16(static_cast<short>(255 - alpha))) {}
+    __m128i Lanes(__m128i s, __m128i d) const {
+        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, r)), half);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    }
+    void Four(uint8_t* dst, const uint8_t* src) const {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        __m128i lo = Lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = Lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+    }
+};
+#endif
+
 void BlendRow(uint8_t* dst, const uint8_t* src, int32_t bytes, uint32_t alpha) {
     const uint32_t rest = 255 - alpha;
     int32_t i = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time in 16-bit lanes, with the same arithmetic as the bytes below.
-    const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(static_cast<short>(alpha)),
-                  r = _mm_set1_epi16(static_cast<short>(rest)), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
-    auto lanes = [&](__m128i s, __m128i d) {
-        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, r)), half);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
-    };
-    for (; i + 16 <= bytes; i += 16) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
-    }
+    const BlendLanes lanes(alpha);
+    for (; i + 16 <= bytes; i += 16) lanes.Four(dst + i, src + i);
 #endif
     for (; i < bytes; ++i) dst[i] = static_cast<uint8_t>(DivideRounded255(src[i] * alpha + dst[i] * rest));
 }
@@ -68,6 +76,30 @@ PixelRect CopyPixels(const PixelView& dst, int32_t xd, int32_t yd, int32_t w, in
     const uint32_t* s = src.Bits + (static_cast<std::ptrdiff_t>(r.Top) - yd + ys) * src.Stride + (r.Left - xd + xs);
     for (int32_t y = r.Top; y < r.Bottom; ++y, d += dst.Stride, s += src.Stride) std::memmove(d, s, bytes);
     return r;
+}
+
+void CopyCell(uint32_t* dst, int32_t dstStride, const uint32_t* src, int32_t srcStride, int32_t w, int32_t h) {
+    // The glyph cells of the densest rain are 4 pixels wide: one 16-byte move a row.
+    if (w == 4) {
+        for (int32_t y = 0; y < h; ++y, dst += dstStride, src += srcStride) std::memcpy(dst, src, 16);
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(w) * 4;
+    for (int32_t y = 0; y < h; ++y, dst += dstStride, src += srcStride) std::memcpy(dst, src, bytes);
+}
+
+void BlendCell(uint32_t* dst, int32_t dstStride, const uint32_t* src, int32_t srcStride, int32_t w, int32_t h,
+               uint8_t alpha) {
+#if defined(__SSE2__)
+    if (w == 4) {
+        const BlendLanes lanes(alpha);
+        for (int32_t y = 0; y < h; ++y, dst += dstStride, src += srcStride)
+            lanes.Four(reinterpret_cast<uint8_t*>(dst), reinterpret_cast<const uint8_t*>(src));
+        return;
+    }
+#endif
+    for (int32_t y = 0; y < h; ++y, dst += dstStride, src += srcStride)
+        BlendRow(reinterpret_cast<uint8_t*>(dst), reinterpret_cast<const uint8_t*>(src), w * 4, alpha);
 }
 
 PixelRect BlendPixels(const PixelView& dst, int32_t xd, int32_t yd, int32_t w, int32_t h, const PixelView& src,

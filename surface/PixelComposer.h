@@ -36,6 +36,12 @@ PixelRect CopyPixels(const PixelView& dst, int32_t xd, int32_t yd, int32_t w, in
 PixelRect BlendPixels(const PixelView& dst, int32_t xd, int32_t yd, int32_t w, int32_t h, const PixelView& src,
                       int32_t xs, int32_t ys, uint8_t alpha);
 
+// The same copy and blend of a w x h cell that lies inside both surfaces, from row to row of
+// each by its stride: nothing to clip.
+void CopyCell(uint32_t* dst, int32_t dstStride, const uint32_t* src, int32_t srcStride, int32_t w, int32_t h);
+void BlendCell(uint32_t* dst, int32_t dstStride, const uint32_t* src, int32_t srcStride, int32_t w, int32_t h,
+               uint8_t alpha);
+
 // True when the whole w x h source rectangle at (xs, ys) lies inside src.
 bool SourceInside(const PixelView& src, int32_t xs, int32_t ys, int32_t w, int32_t h);
 

@@ -127,6 +127,13 @@ void clsDC::DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, i
     AfterGdi(DhDC, Spanned(XD, YD, WidD, HeiD));
 }
 
+void clsDC::DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) {
+    if (composer_)
+        ComposeGlyphs(*composer_, *this, EnableAlphaBlending, draws, count, WidSrc, HeiSrc);
+    else
+        DrawSurface::DrawGlyphs(draws, count, WidSrc, HeiSrc);
+}
+
 void clsDC::WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORREF Col) {
     SetTextColor(dc_.get(), Col);
     int bytes = WideCharToMultiByte(CP_ACP, 0, Message.data(), static_cast<int>(Message.size()), nullptr, 0,

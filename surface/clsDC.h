@@ -49,6 +49,8 @@ public:
     void DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD,
                        DCHandle hSrcDC, int32_t xSrc, int32_t ySrc, int32_t WidSrc, int32_t HeiSrc,
                        uint32_t dwRop, uint8_t Alpha) override;
+    // Through the composer, which takes all of a frame's glyph draws between composing surfaces.
+    void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) override;
     void WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORREF Col);
     // The glyph draws of a frame between composing surfaces may run at its end, in position
     // order and without what a later opaque copy covers; the pixels end the same.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -144,6 +145,88 @@ TEST(SurfaceComposer, AFrameComposedByPositionEqualsEveryDrawInOrder) {
             ASSERT_EQ(strip1.bits, strip1B.bits);
             ASSERT_EQ(ordered.TakeChanged(&a0).empty(), inOrder.TakeChanged(&b0).empty());
         }
+    }
+}
+
+// A surface that composes as clsDC does: batches through ComposeGlyphs, single draws as
+// DrawPictureDC sends them to the composer.
+class ComposingSurface : public DrawSurface {
+public:
+    ComposingSurface(SurfaceComposer& composer, const PixelView& pixels, bool blending)
+        : composer_(composer), blending_(blending) {
+        composer_.Attach(this, pixels);
+    }
+    DCHandle DC() const override { return const_cast<ComposingSurface*>(this); }
+    void DrawPictureDC(DCHandle dst, int32_t xd, int32_t yd, int32_t w, int32_t h, DCHandle src, int32_t xs,
+                       int32_t ys, int32_t, int32_t, uint32_t, uint8_t alpha) override {
+        ++single;
+        ASSERT_TRUE(alpha != 255 && blending_ ? composer_.Blend(dst, xd, yd, w, h, src, xs, ys, alpha)
+                                              : composer_.Copy(dst, xd, yd, w, h, src, xs, ys));
+    }
+    void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t w, int32_t h) override {
+        ComposeGlyphs(composer_, *this, blending_, draws, count, w, h);
+    }
+    int single = 0;
+
+private:
+    SurfaceComposer& composer_;
+    bool blending_;
+};
+
+// Dense random frames of glyph batches, as the walk hands them over, against every draw blended
+// or copied at once in order: many draws a cell (so that covers hide earlier ones), fades with
+// and without blending, glyphs partly outside the strip or off its grid, draws of another size. Every
+// pixel that changed lies in what the frame reports as changed.
+TEST(SurfaceComposer, GlyphBatchesComposedByLineEqualEveryDrawInOrder) {
+    std::mt19937 rnd(20261213);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    struct Case { int w, h; bool blending; };
+    for (Case g : {Case{4, 4, true}, Case{16, 16, true}, Case{4, 4, false}, Case{3, 5, true}}) {
+        // The strips' last glyph column and row are cut short: copies from there cover only part of a cell.
+        const int W = 23 * g.w + 3, H = 11 * g.h + 2, stripW = 50 * g.w - 1, stripH = 5 * g.h - 1;
+        Pixels framed(W, H), expected(W, H), strip1(stripW, stripH), strip2(stripW, stripH);
+        for (auto* p : {&framed, &strip1, &strip2})
+            for (uint32_t& v : p->bits) v = static_cast<uint32_t>(rnd());
+        expected.bits = framed.bits;
+        SurfaceComposer composer;
+        ComposingSurface back(composer, framed.view, g.blending);
+        int s1, s2;  // stand-ins for the strips' contexts
+        composer.Attach(&s1, strip1.view);
+        composer.Attach(&s2, strip2.view);
+        for (int frame = 0; frame < 30; ++frame) {
+            const std::vector<uint32_t> before = framed.bits;
+            std::vector<GlyphDraw> draws(static_cast<size_t>(uniform(0, 3000)));
+            for (GlyphDraw& d : draws) {
+                const int kind = uniform(0, 99);
+                d = {uniform(0, 23) * g.w, uniform(0, 11) * g.h, g.w, g.h, uniform(0, 49) * g.w,
+                     uniform(0, 4) * g.h, uniform(0, 1) ? static_cast<void*>(&s1) : &s2,
+                     static_cast<uint8_t>(kind < 40 ? 255 : kind < 70 ? 128 : kind < 90 ? 64 : uniform(0, 255))};
+                if (kind % 17 == 0) d.xSrc += uniform(1, g.w);  // off the strip's grid
+                if (kind % 23 == 0) d.WidD += 1;                       // refused: drawn on its own
+            }
+            composer.BeginFrame();
+            for (size_t at = 0; at < draws.size();) {
+                const size_t n = std::min<size_t>(draws.size() - at, static_cast<size_t>(uniform(1, 256)));
+                back.DrawGlyphs(draws.data() + at, n, g.w, g.h);
+                at += n;
+            }
+            composer.EndFrame();
+            for (const GlyphDraw& d : draws) {
+                const PixelView& src = d.hSrcDC == &s1 ? strip1.view : strip2.view;
+                if (d.Alpha != 255 && g.blending)
+                    BlendPixels(expected.view, d.XD, d.YD, d.WidD, d.HeiD, src, d.xSrc, d.ySrc, d.Alpha);
+                else
+                    CopyPixels(expected.view, d.XD, d.YD, d.WidD, d.HeiD, src, d.xSrc, d.ySrc);
+            }
+            ASSERT_EQ(framed.bits, expected.bits) << g.w << "x" << g.h << " frame " << frame;
+            std::vector<bool> shown(framed.bits.size());
+            for (const PixelRect& r : composer.TakeChanged(back.DC()))
+                for (int y = r.Top; y < r.Bottom; ++y)
+                    for (int x = r.Left; x < r.Right; ++x) shown[static_cast<size_t>(y) * W + x] = true;
+            for (size_t p = 0; p < shown.size(); ++p)
+                ASSERT_TRUE(shown[p] || framed.bits[p] == before[p]) << "pixel " << p % W << "," << p / W;
+        }
+        EXPECT_GT(back.single, 0) << "refused draws went to DrawPictureDC";
     }
 }
 

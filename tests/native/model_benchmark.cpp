@@ -60,8 +60,8 @@ public:
     }
 };
 
-// Pixels in memory, drawn on as the saver's surfaces are: every glyph draw is same-size, so none
-// would go to GDI.
+// Pixels in memory, drawn on as the saver's surfaces are (the same batches through the same
+// composer as clsDC): every glyph draw is same-size, so none would go to GDI.
 class ComposedSurface : public DrawSurface {
 public:
     ComposedSurface(std::shared_ptr<SurfaceComposer> composer, int32_t w, int32_t h, bool blending)
@@ -74,11 +74,15 @@ public:
     DCHandle DC() const override { return const_cast<ComposedSurface*>(this); }
     void DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD, DCHandle hSrcDC,
                        int32_t xSrc, int32_t ySrc, int32_t, int32_t, uint32_t, uint8_t Alpha) override {
-        ++draws;
         if (Alpha != 255 && blending_)
             composer_->Blend(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc, Alpha);
         else
             composer_->Copy(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc);
+    }
+    // The walk draws on the back buffer only through these batches.
+    void DrawGlyphs(const GlyphDraw* batch, size_t count, int32_t WidSrc, int32_t HeiSrc) override {
+        draws += static_cast<int64_t>(count);
+        ComposeGlyphs(*composer_, *this, blending_, batch, count, WidSrc, HeiSrc);
     }
     int64_t draws = 0;
 

@@ -97,6 +97,44 @@ TEST_F(SurfaceTest, FlipCopiesExactlyTheBufferToItsPlace) {
     }
 }
 
+// Frames of glyph draws, each shown by copying only what changed: the front must equal the
+// back buffer at its place after every frame, and nothing around it may be touched.
+TEST_F(SurfaceTest, FlipChangedBringsTheFrontUpToTheBufferEveryFrame) {
+    std::mt19937 rnd(20261213);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    auto composer = std::make_shared<SurfaceComposer>();
+    WindowDC screen(nullptr);
+    clsDC back(composer), strip(composer);
+    back.CreateBitMap2(screen.get(), 320, 240);
+    back.EnableAlphaBlending = true;
+    strip.CreateBitMap2(screen.get(), 800, 128);
+    for (int i = 0; i < 800 * 128; ++i) strip.Pixels().Bits[i] = static_cast<uint32_t>(rnd()) & 0xFFFFFF;
+    auto front = Filled(400, 300, RGB(255, 255, 255));
+    constexpr int kLeft = 30, kTop = 20;
+    back.Clear(0);
+    back.Flip(front->hDC(), kLeft, kTop);
+    for (int frame = 0; frame < 20; ++frame) {
+        back.BeginFrame();
+        for (int i = uniform(0, 60); i > 0; --i) {
+            // On the cell grid mostly, off it and over the edges now and then.
+            bool onGrid = i % 7 != 0;
+            int x = onGrid ? uniform(0, 19) * 16 : uniform(-10, 320), y = onGrid ? uniform(0, 14) * 16 : uniform(-10, 240);
+            uint8_t alpha = i % 3 == 0 ? 255 : static_cast<uint8_t>(uniform(1, 254));
+            back.DrawPictureDC(back.DC(), x, y, 16, 16, strip.DC(), uniform(0, 49) * 16, uniform(0, 7) * 16, 16, 16,
+                               SRCCOPY, alpha);
+        }
+        back.EndFrame();
+        back.FlipChanged(front->hDC(), kLeft, kTop);
+        Screenshot shown = Pixels(*front), buffer = Pixels(back);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                bool inside = x >= kLeft && x < kLeft + 320 && y >= kTop && y < kTop + 240;
+                ASSERT_EQ(shown.At(x, y), inside ? buffer.At(x - kLeft, y - kTop) : Rgb(255, 255, 255))
+                    << "frame " << frame << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(SurfaceTest, DrawBoxPaintsWithTheContextsWhiteBrush) {
     auto s = Filled(16, 16, RGB(0, 0, 0));
     s->DrawBox(2, 3, 4, 5, RGB(255, 0, 0), PATCOPY);
