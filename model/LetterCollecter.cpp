@@ -1,6 +1,7 @@
 #include "model/LetterCollecter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "model/Numeric.h"
@@ -64,6 +65,25 @@ private:
 // What every cell of one walk reads, copied out of the registry and the settings into locals:
 // a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
 // compiler read all of this again.
+inline uint8_t Bits(LetterFlags flags) { return std::bit_cast<uint8_t>(flags); }
+
+// Phase bits that the walk tests together, made from the fields (their places in the byte are the
+// compiler's). Not constants: not every compiler can take bit-fields apart at compile time.
+struct PhaseMasks {
+    uint8_t busy;       // the cell acts whatever its clock and life
+    uint8_t noFlicker;  // a due flicker is not made
+    uint8_t removed;
+    PhaseMasks() {
+        LetterFlags busyBits{}, noFlickerBits{}, removedBits{};
+        busyBits.Finished = busyBits.RedrawPending = busyBits.HilightPhase = true;
+        noFlickerBits.NoChange = noFlickerBits.Finished = true;
+        removedBits.Removed = true;
+        busy = Bits(busyBits);
+        noFlicker = Bits(noFlickerBits);
+        removed = Bits(removedBits);
+    }
+};
+
 struct Walk {
     uint32_t now, number;
     UniformSource& rnd;
@@ -258,6 +278,7 @@ void LetterCollecter::DrawAllLetters() {
     // Flickers draw only random values and draws only take strip positions; when no draw can
     // fail, a group's flickers may come before its draws without changing either sequence.
     const bool flickersFirst = atlasFits && !checkAge;
+    const PhaseMasks masks;
 
     Letter* const cells = cells_.data();
     const size_t count = cells_.size();
@@ -284,11 +305,11 @@ void LetterCollecter::DrawAllLetters() {
             uint64_t acts = 0, due = 0;
             for (unsigned k = 0; k < n; ++k) {
                 const Letter& c = group[k];
-                const bool flicker = !c.NoChange & !c.Finished &
+                const uint8_t phase = Bits(c);
+                const bool flicker = ((phase & masks.noFlicker) == 0) &
                                      (static_cast<int64_t>(w.now - c.LastChangeTick) >= c.ChangeInterval);
                 const bool over = static_cast<int32_t>(w.number - c.LifeEnd) >= 0;
-                const bool busy = c.Finished | c.HilightPhase | c.RedrawPending | flicker | over;
-                const bool act = busy & !c.Removed;
+                const bool act = (((phase & masks.busy) != 0) | flicker | over) & ((phase & masks.removed) == 0);
                 acts |= uint64_t{act} << k;
                 due |= uint64_t{flicker} << k;
             }

@@ -107,6 +107,21 @@ TEST_F(LetterCollecterTest, ErrorDuringTheWalkKeepsTheRemainingCellsInOrder) {
     EXPECT_EQ(Keys(), (std::vector<std::string>{"80000001", "80000002"}));
 }
 
+TEST_F(LetterCollecterTest, ErrorAtAFlickerComesAfterTheDrawsOfTheCellsBeforeIt) {
+    rnd.Push({0.5f});
+    reg.CreateNewLetter(0, 0, 16, 16, false, "A", 100, false, false);  // fades in the second frame
+    rnd.Push({0.0f, 0.0f, 0.0f, 0.0f});                                // flickers at tick 500
+    reg.CreateNewLetter(16, 0, 16, 16, true, "", 100, false, false);
+    reg.DrawAllLetters();
+    TakeDraws();
+    settings.Character = 16;  // no glyph can be chosen at the flicker
+    clock.now = 500;
+    rnd.Push({0.5f});
+    EXPECT_THROW(reg.DrawAllLetters(), InvalidArgumentError);
+    EXPECT_EQ(TakeDraws(), (std::vector<std::pair<int, int>>{{2, 128}}));
+    EXPECT_EQ(rnd.Left(), 0u);
+}
+
 TEST_F(LetterCollecterTest, CellWhoseGlyphCannotBeChosenIsNotAdded) {
     settings.Character = 16;
     rnd.Push({0.5f});
