@@ -62,9 +62,6 @@ private:
     GlyphDraw draws_[kSize];
 };
 
-// What every cell of one walk reads, copied out of the registry and the settings into locals:
-// a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
-// compiler read all of this again.
 inline uint8_t Bits(LetterFlags flags) { return std::bit_cast<uint8_t>(flags); }
 
 // Phase bits that the walk tests together, made from the fields (their places in the byte are the
@@ -84,6 +81,9 @@ struct PhaseMasks {
     }
 };
 
+// What every cell of one walk reads, copied out of the registry and the settings into locals:
+// a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
+// compiler read all of this again.
 struct Walk {
     uint32_t now, number;
     UniformSource& rnd;
@@ -306,8 +306,7 @@ void LetterCollecter::DrawAllLetters() {
             for (unsigned k = 0; k < n; ++k) {
                 const Letter& c = group[k];
                 const uint8_t phase = Bits(c);
-                const bool flicker = ((phase & masks.noFlicker) == 0) &
-                                     (static_cast<int64_t>(w.now - c.LastChangeTick) >= c.ChangeInterval);
+                const bool flicker = ((phase & masks.noFlicker) == 0) & FlickerDue(c, w.now);
                 const bool over = static_cast<int32_t>(w.number - c.LifeEnd) >= 0;
                 const bool act = (((phase & masks.busy) != 0) | flicker | over) & ((phase & masks.removed) == 0);
                 acts |= uint64_t{act} << k;
@@ -315,23 +314,23 @@ void LetterCollecter::DrawAllLetters() {
             }
             if (!flickersFirst) {
                 for (uint64_t a = acts; a; a &= a - 1) {
-                    const unsigned k = static_cast<unsigned>(__builtin_ctzll(a));
+                    const unsigned k = static_cast<unsigned>(std::countr_zero(a));
                     step(group[k], (due >> k) & 1);
                 }
                 continue;
             }
             for (uint64_t d = due; d; d &= d - 1) {
-                const unsigned k = static_cast<unsigned>(__builtin_ctzll(d));
+                const unsigned k = static_cast<unsigned>(std::countr_zero(d));
                 try {
                     Flicker(w, group[k]);
                 } catch (...) {
                     // The cells before this one end their frame as they would have before it.
                     for (uint64_t a = acts & ((uint64_t{1} << k) - 1); a; a &= a - 1)
-                        step(group[__builtin_ctzll(a)], false);
+                        step(group[std::countr_zero(a)], false);
                     throw;
                 }
             }
-            for (uint64_t a = acts; a; a &= a - 1) step(group[__builtin_ctzll(a)], false);
+            for (uint64_t a = acts; a; a &= a - 1) step(group[std::countr_zero(a)], false);
         }
     } catch (...) {
         batch.Flush();  // what was drawn before the error shows
