@@ -1,7 +1,8 @@
 #pragma once
-// One glyph cell of the back buffer: a compact record of its glyph, its highlight and fades,
-// flicker and lifetime. The registry (LetterCollecter) owns the cells and runs them; the
-// surfaces, the character set and the settings are the registry's, not every cell's.
+// One glyph cell of the back buffer as one record: its glyph, its highlight and fades, flicker
+// and lifetime. The registry (LetterCollecter) keeps its cells' parts in arrays of their own and
+// hands a cell out as this record; the surfaces, the character set and the settings are the
+// registry's, not every cell's.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,6 @@ struct Letter : LetterFlags {
     // Frames past its life after which a cell that has had no frame without a draw ends anyway.
     static constexpr int32_t LifeGrace = 16;
 
-    // What the walk reads of every cell in every frame comes first.
     uint8_t LetterToWriteAscii;
     uint8_t FadeStep;
     uint32_t LastChangeTick;  // the frame's tick at construction or at the last flicker

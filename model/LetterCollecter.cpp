@@ -1,5 +1,7 @@
 #include "model/LetterCollecter.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -9,14 +11,12 @@
 namespace zarnek {
 namespace {
 
+// The walk decides which cells act 64 at a time; the arrays hold whole groups.
+constexpr size_t kGroup = 64;
+
 // Walks from the one in which a cell of life `life` has FrameCount 0 to the first in which
 // FrameCount > max(life, 0).
 uint32_t LifeSpan(int32_t life) { return static_cast<uint32_t>(std::max(life, 0)) + 1; }
-
-// The flicker test on the wrapping tick counter: a negative interval is always due.
-inline bool FlickerDue(const Letter& c, uint32_t now) {
-    return static_cast<int64_t>(now - c.LastChangeTick) >= c.ChangeInterval;
-}
 
 inline int32_t NewChangeInterval(UniformSource& rnd, int32_t changeSpeed) {
     double u = rnd.Next();
@@ -81,10 +81,72 @@ struct PhaseMasks {
     }
 };
 
-// What every cell of one walk reads, copied out of the registry and the settings into locals:
-// a cell's byte-sized fields may alias anything, so every store to one would otherwise make the
-// compiler read all of this again.
-struct Walk {
+struct Strip {
+    bool present;
+    DCHandle dc;
+};
+
+// What the scan of one frame compares every cell with, four or sixteen cells to a register.
+struct ScanConstants {
+    __m128i now, number, busy, noFlicker, removed;
+    ScanConstants(uint32_t now, uint32_t number, const PhaseMasks& m)
+        : now(_mm_set1_epi32(static_cast<int32_t>(now))),
+          number(_mm_set1_epi32(static_cast<int32_t>(number))),
+          busy(_mm_set1_epi8(static_cast<char>(m.busy))),
+          noFlicker(_mm_set1_epi8(static_cast<char>(m.noFlicker))),
+          removed(_mm_set1_epi8(static_cast<char>(m.removed))) {}
+};
+
+inline __m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+
+// Sixteen 32-bit lane masks (all ones or all zeros) as sixteen byte masks.
+inline __m128i Narrow(const __m128i (&m)[4]) {
+    return _mm_packs_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
+}
+
+struct GroupMasks {
+    uint64_t acts, due;
+};
+
+// Which cells of the group of 64 from `first` act in this frame and whose flicker is due,
+// sixteen at a time without a jump: which cells wait follows no pattern that a branch predictor
+// could learn. The flicker test on the wrapping tick counter is that of a signed 64-bit
+// comparison: a negative interval is always due, any other when the ticks since the last change,
+// taken unsigned, reach it.
+inline GroupMasks Scan(const ScanConstants& k, const LetterFlags* phase, const uint32_t* lastChange,
+                       const int32_t* interval, const uint32_t* lifeEnd, size_t first) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sign = _mm_set1_epi32(INT32_MIN);
+    GroupMasks out{0, 0};
+    for (size_t j = 0; j < kGroup; j += 16) {
+        __m128i waiting[4], young[4];
+        for (size_t q = 0; q < 4; ++q) {
+            const size_t i = first + j + 4 * q;
+            const __m128i elapsed = _mm_sub_epi32(k.now, Load(lastChange + i));
+            const __m128i iv = Load(interval + i);
+            const __m128i above = _mm_cmpgt_epi32(_mm_xor_si128(iv, sign), _mm_xor_si128(elapsed, sign));
+            waiting[q] = _mm_andnot_si128(_mm_cmpgt_epi32(zero, iv), above);
+            // The life has run out from FrameCount - max(Life, 0) - 1 = 0 on.
+            young[q] = _mm_cmpgt_epi32(zero, _mm_sub_epi32(k.number, Load(lifeEnd + i)));
+        }
+        const __m128i p = Load(phase + first + j);
+        const __m128i calm = _mm_cmpeq_epi8(_mm_and_si128(p, k.busy), zero);
+        const __m128i mayFlicker = _mm_cmpeq_epi8(_mm_and_si128(p, k.noFlicker), zero);
+        const __m128i present = _mm_cmpeq_epi8(_mm_and_si128(p, k.removed), zero);
+        const __m128i flicker = _mm_andnot_si128(Narrow(waiting), mayFlicker);
+        const __m128i idle = _mm_andnot_si128(flicker, _mm_and_si128(calm, Narrow(young)));
+        out.acts |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(idle, present)))} << j;
+        out.due |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(flicker))} << j;
+    }
+    return out;
+}
+
+}  // namespace
+
+// What every acting cell of one walk reads, copied out of the registry and the settings into
+// locals: a cell's byte-sized parts may alias anything, so every store to one would otherwise
+// make the compiler read all of this again.
+struct LetterCollecter::Walk {
     uint32_t now, number;
     UniformSource& rnd;
     const std::string& characters;
@@ -94,102 +156,125 @@ struct Walk {
     DrawBatch& batch;
     const int64_t* atlasX;
     const int64_t* atlasY;
-};
+    Strip normal, hilight;
+    // A cell's FrameCount is at most the walks made, so it can pass 32 bits only after 2^31 walks.
+    bool checkAge;
+    size_t& removed;
+    LetterFlags* phase;
+    uint32_t* lastChange;
+    int32_t* interval;
+    uint32_t* lifeEnd;
+    Place* place;
+    const Rare* rare;
+    const Size* sizes;  // null when every cell has `size`
+    Size size;
 
-struct Strip {
-    bool present;
-    DCHandle dc;
-};
-
-inline void Draw(const Walk& w, const Letter& c, Strip strip, uint8_t opacity) {
-    if (!w.drawing || !strip.present) return;
-    const int32_t x = NarrowToInt32(w.atlasX[c.LetterToWriteAscii]);
-    const int32_t y = NarrowToInt32(w.atlasY[c.LetterToWriteAscii]);
-    w.batch.Add({c.Left, c.Top, c.Wid, c.Hei, x, y, strip.dc, opacity});
-}
-
-// Finished, or with CommitSuicide on a glyph cell (or message letter) turns into a fading blank.
-inline void EndLife(const Walk& w, Letter& c) {
-    if ((!c.SpaceMode || c.Attention) && w.commitSuicide) {
-        c.LetterToWriteAscii = 32;
-        c.NoChange = true;
-        c.SpaceMode = true;
-        c.RedrawPending = false;
-        c.HilightPhase = true;
-        c.LifeEnd = w.number + LifeSpan(c.Life);  // FrameCount 0
-        c.FadeStep = 0;
-    } else {
-        c.Finished = true;
-    }
-}
-
-// A new glyph for a cell whose flicker is due.
-inline void Flicker(const Walk& w, Letter& c) {
-    float chance = w.rnd.Next() * 100.0f;
-    if (static_cast<double>(chance) > w.sukaRate) [[likely]]
-        c.LetterToWriteAscii = RandomCode(w.rnd, w.character, w.characters);
-    else
-        c.LetterToWriteAscii = 32;
-    c.LastChangeTick = w.now;
-    c.ChangeInterval = NewChangeInterval(w.rnd, w.changeSpeed);
-    c.RedrawPending = true;
-}
-
-// What a cell does in its frame after its flicker, if any.
-[[gnu::always_inline]] inline void Act(const Walk& w, Letter& c, Strip normal, Strip hilight) {
-    // FrameCount - max(Life, 0) - 1: from 0 on, the life has run out.
-    const int32_t past = static_cast<int32_t>(w.number - c.LifeEnd);
-    // The life is checked only in a frame without a draw, and a cell that flickers at least
-    // once per frame never has one: past the grace it ends here instead, drawing nothing.
-    if (c.RedrawPending && past >= Letter::LifeGrace) [[unlikely]] {
-        EndLife(w, c);
-        return;
+    void Draw(size_t i, const Place& p, Strip strip, uint8_t opacity) const {
+        if (!drawing || !strip.present) return;
+        const int32_t x = NarrowToInt32(atlasX[p.Code]);
+        const int32_t y = NarrowToInt32(atlasY[p.Code]);
+        const Size s = sizes ? sizes[i] : size;
+        batch.Add({p.Left, p.Top, s.Wid, s.Hei, x, y, strip.dc, opacity});
     }
 
-    if (c.HilightPhase) [[unlikely]] {
-        uint8_t opacity = 255;
-        if (c.SpaceMode) {
-            if (c.FadeStep < 3 && w.alpha) {
-                opacity = 64;
-                ++c.FadeStep;
-            } else {
-                c.HilightPhase = false;
-                c.FadeStep = 0;
-                c.Finished = true;
-            }
+    // Finished, or with CommitSuicide on a glyph cell (or message letter) turns into a fading blank.
+    void EndLife(size_t i) const {
+        LetterFlags& f = phase[i];
+        if ((!f.SpaceMode || f.Attention) && commitSuicide) {
+            place[i].Code = 32;
+            f.NoChange = true;
+            f.SpaceMode = true;
+            f.RedrawPending = false;
+            f.HilightPhase = true;
+            lifeEnd[i] = number + LifeSpan(rare[i].Life);  // FrameCount 0
+            place[i].FadeStep = 0;
         } else {
-            c.HilightPhase = false;
-            if (c.Attention) {
-                c.RedrawPending = false;
-                if (!w.commitSuicide) c.Finished = true;
+            f.Finished = true;
+        }
+    }
+
+    // A new glyph for a cell whose flicker is due.
+    void Flicker(size_t i) const {
+        float chance = rnd.Next() * 100.0f;
+        if (static_cast<double>(chance) > sukaRate) [[likely]]
+            place[i].Code = RandomCode(rnd, character, characters);
+        else
+            place[i].Code = 32;
+        lastChange[i] = now;
+        interval[i] = NewChangeInterval(rnd, changeSpeed);
+        phase[i].RedrawPending = true;
+    }
+
+    // What a cell does in its frame after its flicker, if any.
+    [[gnu::always_inline]] void Act(size_t i) const {
+        LetterFlags& f = phase[i];
+        Place& p = place[i];
+        // FrameCount - max(Life, 0) - 1: from 0 on, the life has run out.
+        const int32_t past = static_cast<int32_t>(number - lifeEnd[i]);
+        // The life is checked only in a frame without a draw, and a cell that flickers at least
+        // once per frame never has one: past the grace it ends here instead, drawing nothing.
+        if (f.RedrawPending && past >= Letter::LifeGrace) [[unlikely]] {
+            EndLife(i);
+            return;
+        }
+
+        if (f.HilightPhase) [[unlikely]] {
+            uint8_t opacity = 255;
+            if (f.SpaceMode) {
+                if (p.FadeStep < 3 && alpha) {
+                    opacity = 64;
+                    ++p.FadeStep;
+                } else {
+                    f.HilightPhase = false;
+                    p.FadeStep = 0;
+                    f.Finished = true;
+                }
             } else {
-                c.RedrawPending = true;
+                f.HilightPhase = false;
+                if (f.Attention) {
+                    f.RedrawPending = false;
+                    if (!commitSuicide) f.Finished = true;
+                } else {
+                    f.RedrawPending = true;
+                }
             }
+            Draw(i, p, hilight, opacity);
+            return;
         }
-        Draw(w, c, hilight, opacity);
-        return;
+
+        if (f.RedrawPending && !f.Attention) [[likely]] {
+            uint8_t opacity = 255;
+            if (!alpha) {
+                f.RedrawPending = false;
+            } else {
+                // Three half-strength steps, then the full glyph: chosen without a jump, since the
+                // cells of a frame are at every step.
+                const unsigned last = p.FadeStep >= 3;
+                opacity = static_cast<uint8_t>(128 + 127 * last);
+                f.RedrawPending = !last;
+                p.FadeStep = static_cast<uint8_t>((p.FadeStep + 1u) & (last - 1u));
+            }
+            Draw(i, p, normal, opacity);
+            return;
+        }
+
+        if (past >= 0 && !f.Finished) EndLife(i);
     }
 
-    if (c.RedrawPending && !c.Attention) [[likely]] {
-        uint8_t opacity = 255;
-        if (!w.alpha) {
-            c.RedrawPending = false;
-        } else {
-            // Three half-strength steps, then the full glyph: chosen without a jump, since the
-            // cells of a frame are at every step.
-            const unsigned last = c.FadeStep >= 3;
-            opacity = static_cast<uint8_t>(128 + 127 * last);
-            c.RedrawPending = !last;
-            c.FadeStep = static_cast<uint8_t>((c.FadeStep + 1u) & (last - 1u));
+    // The frame of a cell that does more than wait; `due` makes its flicker first.
+    [[gnu::always_inline]] void Step(size_t i, bool due) const {
+        if (phase[i].Finished) {
+            phase[i].Removed = true;
+            ++removed;
+            return;
         }
-        Draw(w, c, normal, opacity);
-        return;
+        // FrameCount + 1 of the walk before; it counts every call, waiting ones too.
+        if (checkAge && number - (lifeEnd[i] - LifeSpan(rare[i].Life)) > static_cast<uint32_t>(INT32_MAX))
+            RaiseOverflow();
+        if (due) Flicker(i);
+        Act(i);
     }
-
-    if (past >= 0 && !c.Finished) EndLife(w, c);
-}
-
-}  // namespace
+};
 
 std::string LetterCollecter::MakeKey(int32_t key) {
     char text[9];
@@ -221,6 +306,64 @@ int32_t LetterCollecter::AtlasY(const Letter& cell) const {
     return CheckedMul((cell.LetterToWriteAscii + 1) / 50, env_.Settings.LetterHeight);
 }
 
+bool LetterCollecter::IsGap(size_t i) const { return phase_[i].Removed; }
+
+Letter LetterCollecter::At(size_t i) const {
+    Letter cell{};
+    static_cast<LetterFlags&>(cell) = phase_[i];
+    cell.LetterToWriteAscii = place_[i].Code;
+    cell.FadeStep = place_[i].FadeStep;
+    cell.LastChangeTick = lastChange_[i];
+    cell.ChangeInterval = interval_[i];
+    cell.LifeEnd = lifeEnd_[i];
+    cell.Left = place_[i].Left;
+    cell.Top = place_[i].Top;
+    const Size size = sizes_.empty() ? size_ : sizes_[i];
+    cell.Wid = size.Wid;
+    cell.Hei = size.Hei;
+    cell.Life = rare_[i].Life;
+    cell.Key = rare_[i].Key;
+    return cell;
+}
+
+void LetterCollecter::Grow() {
+    // By an eighth at a time: at the densest settings the cells take most of the heap. Every
+    // array is grown before room_ says so, so a failure leaves the registry as it was.
+    const size_t room = (room_ + room_ / 8 + kGroup) & ~(kGroup - 1);
+    auto grow = [room](auto& part) {
+        part.reserve(room);
+        part.resize(room);
+    };
+    grow(phase_);
+    grow(lastChange_);
+    grow(interval_);
+    grow(lifeEnd_);
+    grow(place_);
+    grow(rare_);
+    if (!sizes_.empty()) grow(sizes_);
+    room_ = room;
+}
+
+void LetterCollecter::Append(const Letter& cell) {
+    if (count_ == room_) Grow();
+    const Size size{cell.Wid, cell.Hei};
+    if (sizes_.empty()) {
+        if (count_ == 0)
+            size_ = size;
+        else if (size.Wid != size_.Wid || size.Hei != size_.Hei)
+            sizes_.assign(room_, size_);
+    }
+    const size_t i = count_;
+    if (!sizes_.empty()) sizes_[i] = size;
+    phase_[i] = cell;
+    lastChange_[i] = cell.LastChangeTick;
+    interval_[i] = cell.ChangeInterval;
+    lifeEnd_[i] = cell.LifeEnd;
+    place_[i] = {cell.Left, cell.Top, cell.LetterToWriteAscii, cell.FadeStep};
+    rare_[i] = {cell.Life, cell.Key};
+    ++count_;
+}
+
 void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, int32_t Hei,
                                       bool RandomLetter, std::string_view AnyLetter, int32_t Life,
                                       bool SpaceMode, bool Attention) {
@@ -247,10 +390,8 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
     cell.Wid = Wid;
     cell.Hei = Hei;
     cell.Key = NextKey_;
+    Append(cell);
     NextKey_ = NextKey_ == INT32_MAX - 1 ? INT32_MIN : NextKey_ + 1;
-    // Grown by an eighth at a time: at the densest settings the cells take most of the heap.
-    if (cells_.size() == cells_.capacity()) cells_.reserve(cells_.size() + cells_.size() / 8 + 64);
-    cells_.push_back(cell);
 }
 
 void LetterCollecter::DrawAllLetters() {
@@ -269,81 +410,91 @@ void LetterCollecter::DrawAllLetters() {
                      atlasY[code] == static_cast<int32_t>(atlasY[code]);
     }
     DrawBatch batch(BackBuffer.get(), s.LetterWidth, s.LetterHeight);
-    const Walk w{Now(), ++walks_, env_.Rnd, Characters_, s.ChangeSpeed, s.SukaRate, s.Character,
-                 s.Alpha, s.CommitSuicide, BackBuffer != nullptr, batch, atlasX, atlasY};
-    const Strip normal{NormalLetter != nullptr, NormalLetter ? NormalLetter->DC() : nullptr};
-    const Strip hilight{HilightLetter != nullptr, HilightLetter ? HilightLetter->DC() : nullptr};
-    // A cell's FrameCount is at most the walks made, so it can pass 32 bits only after 2^31 walks.
-    const bool checkAge = w.number > static_cast<uint32_t>(INT32_MAX);
+    const uint32_t number = ++walks_;
+    const Walk w{Now(),
+                 number,
+                 env_.Rnd,
+                 Characters_,
+                 s.ChangeSpeed,
+                 s.SukaRate,
+                 s.Character,
+                 s.Alpha,
+                 s.CommitSuicide,
+                 BackBuffer != nullptr,
+                 batch,
+                 atlasX,
+                 atlasY,
+                 {NormalLetter != nullptr, NormalLetter ? NormalLetter->DC() : nullptr},
+                 {HilightLetter != nullptr, HilightLetter ? HilightLetter->DC() : nullptr},
+                 number > static_cast<uint32_t>(INT32_MAX),
+                 removed_,
+                 phase_.data(),
+                 lastChange_.data(),
+                 interval_.data(),
+                 lifeEnd_.data(),
+                 place_.data(),
+                 rare_.data(),
+                 sizes_.empty() ? nullptr : sizes_.data(),
+                 size_};
     // Flickers draw only random values and draws only take strip positions; when no draw can
     // fail, a group's flickers may come before its draws without changing either sequence.
-    const bool flickersFirst = atlasFits && !checkAge;
-    const PhaseMasks masks;
+    const bool flickersFirst = atlasFits && !w.checkAge;
+    const ScanConstants constants(w.now, w.number, PhaseMasks());
 
-    Letter* const cells = cells_.data();
-    const size_t count = cells_.size();
-    // The frame of a cell that does more than wait; `due` makes its flicker first.
-    auto step = [&](Letter& c, bool due) {
-        if (c.Finished) {
-            c.Removed = true;
-            ++removed_;
-            return;
-        }
-        // FrameCount + 1 of the walk before; it counts every call, waiting ones too.
-        if (checkAge && w.number - (c.LifeEnd - LifeSpan(c.Life)) > static_cast<uint32_t>(INT32_MAX))
-            RaiseOverflow();
-        if (due) Flicker(w, c);
-        Act(w, c, normal, hilight);
-    };
+    const size_t count = count_;
     try {
-        // In groups of 64: first which cells act and whose flicker is due, decided without a
-        // jump, then only those cells. Which cells wait follows no pattern that a branch
-        // predictor could learn.
-        for (size_t first = head_; first < count; first += 64) {
-            Letter* const group = cells + first;
-            const unsigned n = static_cast<unsigned>(std::min<size_t>(64, count - first));
-            uint64_t acts = 0, due = 0;
-            for (unsigned k = 0; k < n; ++k) {
-                const Letter& c = group[k];
-                const uint8_t phase = Bits(c);
-                const bool flicker = ((phase & masks.noFlicker) == 0) & FlickerDue(c, w.now);
-                const bool over = static_cast<int32_t>(w.number - c.LifeEnd) >= 0;
-                const bool act = (((phase & masks.busy) != 0) | flicker | over) & ((phase & masks.removed) == 0);
-                acts |= uint64_t{act} << k;
-                due |= uint64_t{flicker} << k;
+        // Groups start at multiples of 64; the cells before head_ are gaps, which never act.
+        for (size_t first = head_ & ~(kGroup - 1); first < count; first += kGroup) {
+            GroupMasks m = Scan(constants, phase_.data(), w.lastChange, w.interval, w.lifeEnd, first);
+            if (count - first < kGroup) {
+                const uint64_t cells = (uint64_t{1} << (count - first)) - 1;
+                m.acts &= cells;
+                m.due &= cells;
             }
             if (!flickersFirst) {
-                for (uint64_t a = acts; a; a &= a - 1) {
+                for (uint64_t a = m.acts; a; a &= a - 1) {
                     const unsigned k = static_cast<unsigned>(std::countr_zero(a));
-                    step(group[k], (due >> k) & 1);
+                    w.Step(first + k, (m.due >> k) & 1);
                 }
                 continue;
             }
-            for (uint64_t d = due; d; d &= d - 1) {
+            for (uint64_t d = m.due; d; d &= d - 1) {
                 const unsigned k = static_cast<unsigned>(std::countr_zero(d));
                 try {
-                    Flicker(w, group[k]);
+                    w.Flicker(first + k);
                 } catch (...) {
                     // The cells before this one end their frame as they would have before it.
-                    for (uint64_t a = acts & ((uint64_t{1} << k) - 1); a; a &= a - 1)
-                        step(group[std::countr_zero(a)], false);
+                    for (uint64_t a = m.acts & ((uint64_t{1} << k) - 1); a; a &= a - 1)
+                        w.Step(first + std::countr_zero(a), false);
                     throw;
                 }
             }
-            for (uint64_t a = acts; a; a &= a - 1) step(group[std::countr_zero(a)], false);
+            for (uint64_t a = m.acts; a; a &= a - 1) w.Step(first + std::countr_zero(a), false);
         }
     } catch (...) {
         batch.Flush();  // what was drawn before the error shows
         throw;
     }
     batch.Flush();
-    while (head_ < count && cells[head_].Removed) ++head_;
+    while (head_ < count && IsGap(head_)) ++head_;
     if (removed_ > 64 && removed_ > LiveCount() / 8) CloseGaps();
 }
 
 void LetterCollecter::CloseGaps() {
-    cells_.erase(std::remove_if(cells_.begin(), cells_.end(), [](const Letter& c) { return c.Removed; }),
-                 cells_.end());
+    const bool sized = !sizes_.empty();
+    size_t kept = 0;
+    for (size_t i = head_; i < count_; ++i) {
+        if (IsGap(i)) continue;
+        phase_[kept] = phase_[i];
+        lastChange_[kept] = lastChange_[i];
+        interval_[kept] = interval_[i];
+        lifeEnd_[kept] = lifeEnd_[i];
+        place_[kept] = place_[i];
+        rare_[kept] = rare_[i];
+        if (sized) sizes_[kept] = sizes_[i];
+        ++kept;
+    }
+    count_ = kept;
     head_ = removed_ = 0;
 }
 

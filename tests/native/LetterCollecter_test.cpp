@@ -21,6 +21,11 @@ protected:
         rnd.Push({0.5f});
         reg.CreateNewLetter(0, top, 16, 16, false, std::string(1, c), 10, false, true);
     }
+    // A glyph that never flickers: one random draw, its flicker interval.
+    void AddGlyph(char c) {
+        rnd.Push({0.5f});
+        reg.CreateNewLetter(0, 0, 16, 16, false, std::string(1, c), 10, false, false);
+    }
     std::vector<std::string> Keys() const {
         std::vector<std::string> keys;
         for (const Letter& l : reg.LiveLetters()) keys.push_back(l.UniqueString());
@@ -74,33 +79,31 @@ TEST_F(LetterCollecterTest, CellTakesItsPlaceKindAndCode) {
 }
 
 TEST_F(LetterCollecterTest, WalkRemovesFinishedCellsAndVisitsEveryOtherOnce) {
-    for (char c : {'a', 'b', 'c', 'd'}) AddMessageLetter(c);
-    auto cells = reg.LiveLetters();
-    cells[1].Finished = true;
-    cells[2].Finished = true;
+    // The message letters finish in their one highlight draw; the glyphs fade on after theirs.
+    AddGlyph('a');
+    AddMessageLetter('b');
+    AddMessageLetter('c');
+    AddGlyph('d');
+    reg.DrawAllLetters();
+    EXPECT_EQ(draws.size(), 4u);
+    draws.clear();
     reg.DrawAllLetters();
     EXPECT_EQ(Keys(), (std::vector<std::string>{"80000000", "80000003"}));
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].xSrc, ('a' + 1) % 50 * 16);
     EXPECT_EQ(draws[1].xSrc, ('d' + 1) % 50 * 16);
-
-    // Both message letters finished while drawing: removed at the next walk without a draw.
-    draws.clear();
-    reg.DrawAllLetters();
-    EXPECT_TRUE(reg.LiveLetters().empty());
-    EXPECT_TRUE(draws.empty());
 }
 
 TEST_F(LetterCollecterTest, ErrorDuringTheWalkKeepsTheRemainingCellsInOrder) {
-    AddMessageLetter('a');
+    settings.Alpha = false;  // the blank finishes in its one highlight draw
+    rnd.Push({0.5f});
+    reg.CreateNewLetter(0, 0, 16, 16, false, " ", 10, true, false);
     rnd.Push({0.0f, 0.0f, 0.0f, 0.0f});  // a flickering cell, interval 500
     reg.CreateNewLetter(16, 0, 16, 16, true, "", 10, false, false);
     AddMessageLetter('c');
-    settings.CommitSuicide = true;  // the message letters stay after their highlight
+    settings.CommitSuicide = true;  // the message letter stays after its highlight
     reg.DrawAllLetters();           // the frame of their creation, at tick 0
-    auto cells = reg.LiveLetters();
-    cells[0].Finished = true;
-    settings.Character = 16;  // no glyph can be chosen at the flicker
+    settings.Character = 16;        // no glyph can be chosen at the flicker
     clock.now = 500;
     rnd.Push({0.5f});
     EXPECT_THROW(reg.DrawAllLetters(), InvalidArgumentError);
