@@ -18,14 +18,16 @@ inline uint32_t DivideRounded255(uint32_t v) {
 }
 
 #if defined(__SSE2__)
-// Four pixels at a time in 16-bit lanes, with the same arithmetic as DivideRounded255.
+// Four pixels at a time in 16-bit lanes: v / 255 as the high half of v x 0x8081, shifted by 7,
+// exact for every v below 2^16.
 struct BlendLanes {
-    __m128i zero = _mm_setzero_si128(), a, r, half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+    __m128i zero = _mm_setzero_si128(), a, r, half = _mm_set1_epi16(127);
+    __m128i inverse = _mm_set1_epi16(static_cast<short>(0x8081));
     explicit BlendLanes(uint32_t alpha)
         : a(_mm_set1_epi16(static_cast<short>(alpha))), r(_mm_set1_epi16(static_cast<short>(255 - alpha))) {}
     __m128i Lanes(__m128i s, __m128i d) const {
         __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, r)), half);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+        return _mm_srli_epi16(_mm_mulhi_epu16(v, inverse), 7);
     }
     void Four(uint8_t* dst, const uint8_t* src) const {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));

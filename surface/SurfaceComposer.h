@@ -40,6 +40,9 @@ public:
     void EndFrame();
     void Settle();
 
+    // A frame's waiting draws are bounded: past this many, they run and the frame goes on.
+    static constexpr size_t kMaxWaiting = size_t{1} << 23;
+
     // Draws that went to GDI report here what they changed; an unknown context is ignored.
     void MarkChanged(DCHandle dc, const PixelRect& r);
     // What changed on the surface since the last call, as few rectangles.
@@ -51,30 +54,41 @@ private:
         PixelView pixels;
         ChangedArea changed;
     };
-    enum Kind : uint8_t { kBlend, kCopy, kCover, kHidden };
-    // A waiting draw in its line of cells: the cell's column, the source member, the glyph cell
-    // in it, the opacity, and what it does (kCover: a copy of a whole glyph, which hides what
-    // came before it in the cell; kHidden: hidden by a later cover).
+    // Whether a draw copies, and whether its glyph lies wholly inside the source. A copy of a
+    // whole glyph (kCover) hides what came before it in its cell.
+    enum Kind : uint8_t { kBlendPart, kBlend, kCopyPart, kCover };
+    // A waiting draw in 8 bytes: its cell's column and line (16 bits each), the glyph's column in
+    // the source, the opacity, the glyph's row (8 bits each), and the source member (6 bits) with
+    // the draw's kind (2 bits). Column, line and glyph are the 16-bit lanes of four quotients.
     struct Entry {
-        uint16_t column;
-        uint8_t source, glyphColumn, glyphRow, alpha;
-        Kind kind;
+        uint64_t bits;
+        uint32_t Column() const { return static_cast<uint32_t>(bits & 0xFFFF); }
+        uint32_t Line() const { return static_cast<uint32_t>(bits >> 16 & 0xFFFF); }
+        uint32_t GlyphColumn() const { return static_cast<uint32_t>(bits >> 32 & 0xFF); }
+        uint8_t Alpha() const { return static_cast<uint8_t>(bits >> 40); }
+        uint32_t GlyphRow() const { return static_cast<uint32_t>(bits >> 48 & 0xFF); }
+        uint32_t Source() const { return static_cast<uint32_t>(bits >> 56 & 0x3F); }
+        Kind GetKind() const { return static_cast<Kind>(bits >> 62); }
+        static uint64_t Rest(uint8_t alpha, size_t source, Kind kind) {
+            return uint64_t{alpha} << 40 | uint64_t{source} << 56 | uint64_t{kind} << 62;
+        }
     };
-    // A frame's waiting draws are bounded: past this many, they run and the frame goes on.
-    static constexpr size_t kMaxWaiting = size_t{1} << 23;
-    // A line's draws gather eight at a time (one cache line) and then go to its blocks in one
-    // write that bypasses the cache: the frame's millions of draws would otherwise read every
-    // cache line of the log from memory before writing it.
-    static constexpr size_t kStaged = 8, kBlockEntries = 512;
-    struct alignas(64) Stage {
-        Entry entries[kStaged];
-    };
-    struct alignas(64) Block {
-        Entry entries[kBlockEntries];
-    };
-    struct Line {
-        std::vector<uint32_t> blocks;  // into blocks_, in order
-        uint32_t fill = 0;              // entries in the last block
+    static constexpr size_t kMaxSources = 64;
+
+    // The target's grid of cells, as a draw is placed on it.
+    struct Cells {
+        static constexpr uint32_t kMaxPosition = 65535;
+        uint32_t width = 0, height = 0;
+        uint32_t xLimit = 0, yLimit = 0;            // target positions lie below these,
+        uint32_t xGlyphLimit = 0, yGlyphLimit = 0;  // and source positions of glyph 255 at most
+        // Sizes above the limit make no grid.
+        static bool Usable(int32_t w, int32_t h);
+        Cells(int32_t w, int32_t h, const PixelView& target);
+        Cells() = default;
+        // The draw as an entry, when its cell and its glyph (of a source with `wholeColumns` x
+        // `wholeRows` whole glyphs) lie on the grid.
+        bool Place(int32_t xd, int32_t yd, int32_t xs, int32_t ys, uint32_t wholeColumns, uint32_t wholeRows,
+                   size_t source, bool copy, uint8_t alpha, Entry& entry) const;
     };
 
     Member* Find(DCHandle dc);
@@ -85,31 +99,40 @@ private:
     // Whether w x h draws from member `source` onto member `target` may wait now (the grid is
     // started when nothing waits); then Queue lets one wait if it lies on the grid.
     bool CanWait(size_t target, size_t source, int32_t w, int32_t h);
-    bool Queue(const PixelView& t, const PixelView& s, size_t source, int32_t xd, int32_t yd, int32_t xs, int32_t ys,
-               bool copy, uint8_t alpha);
+    bool Queue(size_t source, int32_t xd, int32_t yd, int32_t xs, int32_t ys, bool copy, uint8_t alpha);
     void StartGrid(size_t target, int32_t w, int32_t h);
-    void Push(size_t line, const Entry& entry);
-    void RunLine(int32_t line, std::vector<Entry>& entries);
+    // The draws of a frame go to one log in the order they come, in writes that bypass the
+    // cache: the walk that makes them keeps the cache busy with its cells. The order by position
+    // comes after the walk, in passes of their own.
+    void Log(Entry entry);
+    // Room in the log for one more entry, composing what waits when it is full.
+    void MakeRoom();
+    // Logs the longest run of draws at the start of `draws` that are w x h, come from `source`
+    // (drawn through `dc`) and lie on the grid; returns how many.
+    size_t LogRun(const GlyphDraw* draws, size_t count, DCHandle dc, size_t source, bool blending);
+    size_t WaitingCount() const { return static_cast<size_t>(next_ - log_.data()); }
+    bool Waiting() const { return next_ != log_.data(); }
+    // The passes after the walk: hide what later covers hide, keep the rest by line, run each line.
+    size_t DropHidden(size_t count);
+    void SortByLine(size_t first, size_t count);
+    void RunLine(uint32_t line, const Entry* entries, size_t count);
 
     std::vector<Member> members_;
 
     bool framing_ = false;
-    bool waiting_ = false;
-    size_t waitingCount_ = 0;
     size_t target_ = 0;  // the member drawn on
-    int32_t cellWid_ = 0, cellHei_ = 0, columns_ = 0;
-    std::vector<int32_t> xCell_, yCell_;  // a pixel position's cell, or -1 off the grid
-    // The waiting draws of each line of cells, in order: its blocks, then its stage.
-    std::vector<Line> lines_;
-    std::vector<Stage> stages_;
-    std::vector<uint8_t> staged_;  // entries in each stage: small, so that it stays in the cache
-    std::vector<std::unique_ptr<Block>> blocks_;  // kept from frame to frame
-    size_t usedBlocks_ = 0;
-    std::vector<Entry> lineEntries_;  // the line that runs, gathered
-    // Per column of cells, while a line runs: 2 x round_ when it has a draw, one more once a cover
-    // is found in it (walking back); older values mean nothing, so no line clears them.
-    std::vector<uint32_t> columnState_;
-    uint32_t round_ = 0;
+    int32_t cellWid_ = 0, cellHei_ = 0;
+    bool gridUsable_ = false;
+    Cells cells_;
+    uint32_t columns_ = 0, lines_ = 0;
+    // Per member as a source: glyph columns and rows that lie wholly inside it.
+    std::vector<uint32_t> wholeColumns_, wholeRows_;
+    std::vector<Entry> log_;  // the waiting draws in order, up to next_
+    Entry* next_ = nullptr;
+    std::vector<Entry> byLine_;        // the draws that show, line after line
+    std::vector<uint32_t> lineStart_;  // per line: its first entry in byLine_, then its end
+    std::vector<uint64_t> covered_;    // a bit per cell: a later draw covers it
+    std::vector<uint8_t> drawn_;       // per column of the line that runs: drawn on
 };
 
 // Glyph draws onto `surface` through `composer`; whatever the composer refuses goes to the

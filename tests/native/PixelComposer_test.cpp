@@ -96,13 +96,14 @@ TEST(SurfaceComposer, DrawsOnlyBetweenTwoDistinctAttachedSurfaces) {
 
 // Random frames composed cell by cell in position order against the same draws run at once, in
 // order: glyph cells on a grid, fades, copies from partly outside the strip, draws off the grid,
-// of another size and onto a strip in the middle of a frame.
+// of another size and onto a strip in the middle of a frame, on a surface wider than the grid's
+// positions reach.
 TEST(SurfaceComposer, AFrameComposedByPositionEqualsEveryDrawInOrder) {
     std::mt19937 rnd(99);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
-    struct Grid { int w, h; };
-    for (Grid g : {Grid{4, 4}, Grid{16, 16}, Grid{3, 5}}) {
-        const int W = 13 * g.w + 2, H = 9 * g.h + 1;  // edge cells are cut
+    struct Grid { int w, h, columns; };
+    for (Grid g : {Grid{4, 4, 13}, Grid{16, 16, 13}, Grid{3, 5, 13}, Grid{1, 1, 65600}}) {
+        const int W = g.columns * g.w + 2, H = 9 * g.h + 1;  // edge cells are cut
         const int stripW = 6 * g.w, stripH = 3 * g.h;
         Pixels backA(W, H), backB(W, H), strip1(stripW, stripH), strip2(stripW, stripH);
         for (uint32_t& p : strip1.bits) p = static_cast<uint32_t>(rnd());
@@ -122,7 +123,7 @@ TEST(SurfaceComposer, AFrameComposedByPositionEqualsEveryDrawInOrder) {
             ordered.BeginFrame();
             for (int i = 0, n = uniform(0, 400); i < n; ++i) {
                 const bool fromFirst = uniform(0, 1);
-                int xd = uniform(0, 13) * g.w, yd = uniform(0, 9) * g.h, w = g.w, h = g.h;
+                int xd = uniform(0, g.columns) * g.w, yd = uniform(0, 9) * g.h, w = g.w, h = g.h;
                 int xs = uniform(-1, 6) * g.w, ys = uniform(0, 3) * g.h;
                 const int kind = uniform(0, 99);
                 if (kind < 3) xd += uniform(1, g.w + 2);             // off the grid
@@ -175,15 +176,17 @@ private:
 
 // Dense random frames of glyph batches, as the walk hands them over, against every draw blended
 // or copied at once in order: many draws a cell (so that covers hide earlier ones), fades with
-// and without blending, glyphs partly outside the strip or off its grid, draws of another size. Every
-// pixel that changed lies in what the frame reports as changed.
+// and without blending, glyphs partly outside the strip or off its grid, draws of another size,
+// cells and glyphs before the surfaces, past them and far away, and a surface wider than the
+// grid's positions reach. Every pixel that changed lies in what the frame reports as changed.
 TEST(SurfaceComposer, GlyphBatchesComposedByLineEqualEveryDrawInOrder) {
     std::mt19937 rnd(20261213);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
-    struct Case { int w, h; bool blending; };
-    for (Case g : {Case{4, 4, true}, Case{16, 16, true}, Case{4, 4, false}, Case{3, 5, true}}) {
+    struct Case { int w, h; bool blending; int columns, frames; };
+    for (Case g : {Case{4, 4, true, 23, 30}, Case{16, 16, true, 23, 30}, Case{4, 4, false, 23, 30},
+                   Case{3, 5, true, 23, 30}, Case{1, 1, true, 65600, 4}}) {
         // The strips' last glyph column and row are cut short: copies from there cover only part of a cell.
-        const int W = 23 * g.w + 3, H = 11 * g.h + 2, stripW = 50 * g.w - 1, stripH = 5 * g.h - 1;
+        const int W = g.columns * g.w + 3, H = 11 * g.h + 2, stripW = 50 * g.w - 1, stripH = 5 * g.h - 1;
         Pixels framed(W, H), expected(W, H), strip1(stripW, stripH), strip2(stripW, stripH);
         for (auto* p : {&framed, &strip1, &strip2})
             for (uint32_t& v : p->bits) v = static_cast<uint32_t>(rnd());
@@ -193,16 +196,26 @@ TEST(SurfaceComposer, GlyphBatchesComposedByLineEqualEveryDrawInOrder) {
         int s1, s2;  // stand-ins for the strips' contexts
         composer.Attach(&s1, strip1.view);
         composer.Attach(&s2, strip2.view);
-        for (int frame = 0; frame < 30; ++frame) {
+        auto away = [&](int32_t& v, int length, int cell) {
+            const int where = uniform(0, 4);
+            v = where == 0   ? -uniform(1, 2 * cell)
+                : where == 1 ? length + uniform(0, 2 * cell)
+                : where == 2 ? uniform(250, 300) * cell  // past the 256th cell
+                : where == 3 ? INT32_MIN + uniform(0, 9)
+                             : INT32_MAX - uniform(0, 9);
+        };
+        for (int frame = 0; frame < g.frames; ++frame) {
             const std::vector<uint32_t> before = framed.bits;
             std::vector<GlyphDraw> draws(static_cast<size_t>(uniform(0, 3000)));
             for (GlyphDraw& d : draws) {
                 const int kind = uniform(0, 99);
-                d = {uniform(0, 23) * g.w, uniform(0, 11) * g.h, g.w, g.h, uniform(0, 49) * g.w,
+                d = {uniform(0, g.columns) * g.w, uniform(0, 11) * g.h, g.w, g.h, uniform(0, 49) * g.w,
                      uniform(0, 4) * g.h, uniform(0, 1) ? static_cast<void*>(&s1) : &s2,
                      static_cast<uint8_t>(kind < 40 ? 255 : kind < 70 ? 128 : kind < 90 ? 64 : uniform(0, 255))};
                 if (kind % 17 == 0) d.xSrc += uniform(1, g.w);  // off the strip's grid
                 if (kind % 23 == 0) d.WidD += 1;                       // refused: drawn on its own
+                if (kind % 29 == 0) uniform(0, 1) ? away(d.XD, W, g.w) : away(d.YD, H, g.h);
+                if (kind % 31 == 0) uniform(0, 1) ? away(d.xSrc, stripW, g.w) : away(d.ySrc, stripH, g.h);
             }
             composer.BeginFrame();
             for (size_t at = 0; at < draws.size();) {
@@ -228,6 +241,38 @@ TEST(SurfaceComposer, GlyphBatchesComposedByLineEqualEveryDrawInOrder) {
         }
         EXPECT_GT(back.single, 0) << "refused draws went to DrawPictureDC";
     }
+}
+
+// More draws in a frame than may wait: they run when the bound is reached and the frame goes on,
+// with the pixels of every draw run in order. The last draws only blend, so that every draw before
+// them shows in the end.
+TEST(SurfaceComposer, AFrameOfMoreDrawsThanMayWaitEqualsEveryDrawInOrder) {
+    std::mt19937 rnd(7);
+    Pixels framed(8, 8), expected(8, 8), strip(16, 4);
+    for (uint32_t& v : strip.bits) v = static_cast<uint32_t>(rnd());
+    SurfaceComposer composer;
+    ComposingSurface back(composer, framed.view, true);
+    int s;  // a stand-in for the strip's context
+    composer.Attach(&s, strip.view);
+    composer.BeginFrame();
+    std::vector<GlyphDraw> batch(256);
+    const size_t count = SurfaceComposer::kMaxWaiting + 1024, blendsFrom = SurfaceComposer::kMaxWaiting - 1024;
+    for (size_t drawn = 0; drawn < count; drawn += batch.size()) {
+        for (GlyphDraw& d : batch) {
+            const uint32_t r = static_cast<uint32_t>(rnd());
+            const bool copy = drawn < blendsFrom && r >> 12 & 1;
+            d = {static_cast<int32_t>(r & 7), static_cast<int32_t>(r >> 3 & 7), 1, 1, static_cast<int32_t>(r >> 6 & 15),
+                 static_cast<int32_t>(r >> 10 & 3), &s, static_cast<uint8_t>(copy ? 255 : 1 + r % 254)};
+            if (copy)
+                CopyPixels(expected.view, d.XD, d.YD, 1, 1, strip.view, d.xSrc, d.ySrc);
+            else
+                BlendPixels(expected.view, d.XD, d.YD, 1, 1, strip.view, d.xSrc, d.ySrc, d.Alpha);
+        }
+        back.DrawGlyphs(batch.data(), batch.size(), 1, 1);
+    }
+    composer.EndFrame();
+    EXPECT_EQ(framed.bits, expected.bits);
+    EXPECT_EQ(back.single, 0);
 }
 
 }  // namespace
