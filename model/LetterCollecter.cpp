@@ -13,6 +13,7 @@ namespace {
 
 // The walk decides which cells act 64 at a time; the arrays hold whole groups.
 constexpr size_t kGroup = 64;
+constexpr size_t kPlaceAhead = 2 * kGroup;
 
 // Walks from the one in which a cell of life `life` has FrameCount 0 to the first in which
 // FrameCount > max(life, 0).
@@ -70,15 +71,25 @@ struct PhaseMasks {
     uint8_t busy;       // the cell acts whatever its clock and life
     uint8_t noFlicker;  // a due flicker is not made
     uint8_t removed;
+    uint8_t fadeTest, fading;  // the bits of fadeTest are those of fading: a glyph's plain fade
     PhaseMasks() {
-        LetterFlags busyBits{}, noFlickerBits{}, removedBits{};
+        LetterFlags busyBits{}, noFlickerBits{}, removedBits{}, fadeTestBits{}, fadingBits{};
         busyBits.Finished = busyBits.RedrawPending = busyBits.HilightPhase = true;
         noFlickerBits.NoChange = noFlickerBits.Finished = true;
         removedBits.Removed = true;
+        fadeTestBits.Finished = fadeTestBits.RedrawPending = fadeTestBits.HilightPhase = fadeTestBits.Attention = true;
+        fadingBits.RedrawPending = true;
         busy = Bits(busyBits);
         noFlicker = Bits(noFlickerBits);
         removed = Bits(removedBits);
+        fadeTest = Bits(fadeTestBits);
+        fading = Bits(fadingBits);
     }
+};
+
+// Where a code's glyph lies in a glyph strip.
+struct AtlasSpot {
+    int32_t x, y;
 };
 
 struct Strip {
@@ -154,11 +165,14 @@ struct LetterCollecter::Walk {
     bool alpha, commitSuicide;
     bool drawing;  // false when there is no back buffer to draw on
     DrawBatch& batch;
-    const int64_t* atlasX;
-    const int64_t* atlasY;
+    const AtlasSpot* atlas;
+    bool atlasFits;  // false when some code's strip position passes 32 bits
+    int32_t glyphWidth, glyphHeight;
     Strip normal, hilight;
     // A cell's FrameCount is at most the walks made, so it can pass 32 bits only after 2^31 walks.
     bool checkAge;
+    const PhaseMasks& masks;
+    bool plainFades;  // PlainFade may hold for a cell
     size_t& removed;
     LetterFlags* phase;
     uint32_t* lastChange;
@@ -171,8 +185,11 @@ struct LetterCollecter::Walk {
 
     void Draw(size_t i, const Place& p, Strip strip, uint8_t opacity) const {
         if (!drawing || !strip.present) return;
-        const int32_t x = NarrowToInt32(atlasX[p.Code]);
-        const int32_t y = NarrowToInt32(atlasY[p.Code]);
+        if (!atlasFits) [[unlikely]] {
+            CheckedMul((p.Code + 1) % 50, glyphWidth);
+            CheckedMul((p.Code + 1) / 50, glyphHeight);
+        }
+        const auto [x, y] = atlas[p.Code];
         const Size s = sizes ? sizes[i] : size;
         batch.Add({p.Left, p.Top, s.Wid, s.Hei, x, y, strip.dc, opacity});
     }
@@ -259,6 +276,23 @@ struct LetterCollecter::Walk {
         }
 
         if (past >= 0 && !f.Finished) EndLife(i);
+    }
+
+    // Whether the cell's frame is the commonest one at dense settings, the next step of a glyph's
+    // fade with alpha blending, drawn on the back buffer at the registry's one glyph size.
+    [[gnu::always_inline]] bool PlainFade(size_t i) const {
+        return plainFades && (Bits(phase[i]) & masks.fadeTest) == masks.fading &&
+               static_cast<int32_t>(number - lifeEnd[i]) < Letter::LifeGrace;
+    }
+    // That frame as Act makes it, with what the walk has settled once left out.
+    [[gnu::always_inline]] void Fade(size_t i) const {
+        Place& p = place[i];
+        const unsigned last = p.FadeStep >= 3;
+        phase[i].RedrawPending = !last;
+        p.FadeStep = static_cast<uint8_t>((p.FadeStep + 1u) & (last - 1u));
+        const AtlasSpot spot = atlas[p.Code];
+        batch.Add({p.Left, p.Top, size.Wid, size.Hei, spot.x, spot.y, normal.dc,
+                   static_cast<uint8_t>(128 + 127 * last)});
     }
 
     // The frame of a cell that does more than wait; `due` makes its flicker first.
@@ -400,17 +434,19 @@ void LetterCollecter::DrawAllLetters() {
         ~ForgetInstant() { have = false; }
     } forget{haveNow_};
     const SaverSettingsRecord& s = env_.Settings;
-    // The strip positions of every code at this frame's glyph size, checked when drawn.
-    int64_t atlasX[256], atlasY[256];
+    // The strip positions of every code at this frame's glyph size; when one passes 32 bits, each
+    // draw checks its own.
+    AtlasSpot atlas[256];
     bool atlasFits = true;
     for (int32_t code = 0; code < 256; ++code) {
-        atlasX[code] = int64_t{(code + 1) % 50} * s.LetterWidth;
-        atlasY[code] = int64_t{(code + 1) / 50} * s.LetterHeight;
-        atlasFits &= atlasX[code] == static_cast<int32_t>(atlasX[code]) &&
-                     atlasY[code] == static_cast<int32_t>(atlasY[code]);
+        const int64_t x = int64_t{(code + 1) % 50} * s.LetterWidth;
+        const int64_t y = int64_t{(code + 1) / 50} * s.LetterHeight;
+        atlas[code] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        atlasFits &= x == atlas[code].x && y == atlas[code].y;
     }
     DrawBatch batch(BackBuffer.get(), s.LetterWidth, s.LetterHeight);
     const uint32_t number = ++walks_;
+    const PhaseMasks masks;
     const Walk w{Now(),
                  number,
                  env_.Rnd,
@@ -422,11 +458,15 @@ void LetterCollecter::DrawAllLetters() {
                  s.CommitSuicide,
                  BackBuffer != nullptr,
                  batch,
-                 atlasX,
-                 atlasY,
+                 atlas,
+                 atlasFits,
+                 s.LetterWidth,
+                 s.LetterHeight,
                  {NormalLetter != nullptr, NormalLetter ? NormalLetter->DC() : nullptr},
                  {HilightLetter != nullptr, HilightLetter ? HilightLetter->DC() : nullptr},
                  number > static_cast<uint32_t>(INT32_MAX),
+                 masks,
+                 s.Alpha && BackBuffer && NormalLetter && atlasFits && sizes_.empty(),
                  removed_,
                  phase_.data(),
                  lastChange_.data(),
@@ -439,13 +479,17 @@ void LetterCollecter::DrawAllLetters() {
     // Flickers draw only random values and draws only take strip positions; when no draw can
     // fail, a group's flickers may come before its draws without changing either sequence.
     const bool flickersFirst = atlasFits && !w.checkAge;
-    const ScanConstants constants(w.now, w.number, PhaseMasks());
+    const ScanConstants constants(w.now, w.number, masks);
 
     const size_t count = count_;
     try {
         // Groups start at multiples of 64; the cells before head_ are gaps, which never act.
         for (size_t first = head_ & ~(kGroup - 1); first < count; first += kGroup) {
             GroupMasks m = Scan(constants, phase_.data(), w.lastChange, w.interval, w.lifeEnd, first);
+            // Most cells act in a frame at dense settings: the places of a group further on are
+            // fetched while this one acts.
+            const char* ahead = reinterpret_cast<const char*>(w.place + first + kPlaceAhead);
+            for (size_t line = 0; line < sizeof(Place) * kGroup; line += 64) __builtin_prefetch(ahead + line);
             if (count - first < kGroup) {
                 const uint64_t cells = (uint64_t{1} << (count - first)) - 1;
                 m.acts &= cells;
@@ -469,7 +513,13 @@ void LetterCollecter::DrawAllLetters() {
                     throw;
                 }
             }
-            for (uint64_t a = m.acts; a; a &= a - 1) w.Step(first + std::countr_zero(a), false);
+            for (uint64_t a = m.acts; a; a &= a - 1) {
+                const size_t i = first + std::countr_zero(a);
+                if (w.PlainFade(i))
+                    w.Fade(i);
+                else
+                    w.Step(i, false);
+            }
         }
     } catch (...) {
         batch.Flush();  // what was drawn before the error shows
@@ -477,7 +527,7 @@ void LetterCollecter::DrawAllLetters() {
     }
     batch.Flush();
     while (head_ < count && IsGap(head_)) ++head_;
-    if (removed_ > 64 && removed_ > LiveCount() / 8) CloseGaps();
+    if (removed_ > 64 && removed_ > LiveCount() / 4) CloseGaps();
 }
 
 void LetterCollecter::CloseGaps() {

@@ -130,7 +130,7 @@ private:
     // flicker clock and the end of life decide whether a cell acts and are read for every cell
     // in every frame; the rest only when it acts. Every array holds room_ entries, a whole
     // number of the walk's groups of 64, of which the first count_ are cells. A cell found
-    // finished stays as a gap, marked Removed, until the gaps make up an eighth of the live
+    // finished stays as a gap, marked Removed, until the gaps make up a quarter of the live
     // cells; cells before head_ are all gaps.
     std::vector<LetterFlags> phase_;
     std::vector<uint32_t> lastChange_;
