@@ -256,6 +256,7 @@ size_t SurfaceComposer::DropHidden(size_t count) {
     uint64_t* covered = covered_.data();
     const size_t columns = columns_;
     size_t first = count;
+#pragma GCC unroll 4  // a few instructions a draw: the loop's own count matters
     for (size_t i = count; i-- > 0;) {
         const Entry e = log[i];
         const size_t cell = e.Line() * columns + e.Column();
