@@ -174,6 +174,7 @@ size_t SurfaceComposer::LogRun(const GlyphDraw* draws, size_t count, DCHandle dc
     const __m128i whole = _mm_unpacklo_epi64(_mm_set1_epi32(INT32_MAX), lanes(wholeColumns, wholeRows));
     const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(sizes)), half = _mm_set1_ps(0.5f);
     const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi32(0x8000), bias16 = _mm_set1_epi16(-0x8000);
+    const uint8_t opaque = blending ? 0 : 255;  // without blending every draw copies
     for (; i < count; ++i) {
         const GlyphDraw& g = draws[i];
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g.XD));
@@ -189,10 +190,10 @@ size_t SurfaceComposer::LogRun(const GlyphDraw* draws, size_t count, DCHandle dc
         const bool wholeGlyph = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(q, whole))) == 0xF;
         // The quotients as 16-bit lanes; the pack saturates signed, so they pass it moved down by 2^15.
         const __m128i q16 = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(q, bias), zero), bias16);
-        const uint8_t alpha = g.Alpha;
-        const bool copy = !blending || alpha == 255;
+        const uint8_t alpha = g.Alpha | opaque;
+        const bool copy = alpha == 255;
         const uint64_t bits = static_cast<uint64_t>(_mm_cvtsi128_si64(q16)) |
-                              Entry::Rest(copy ? 255 : alpha, source, static_cast<Kind>(wholeGlyph | copy << 1));
+                              Entry::Rest(alpha, source, static_cast<Kind>(wholeGlyph | copy << 1));
         if (next == end) {
             next_ = next;
             MakeRoom();
@@ -261,7 +262,7 @@ size_t SurfaceComposer::DropHidden(size_t count) {
         uint64_t& word = covered[cell / 64];
         const uint32_t bit = cell % 64;
         const uint32_t shows = ~word >> bit & 1;
-        word |= uint64_t{e.GetKind() == kCover} << bit;
+        word |= uint64_t{e.bits >= uint64_t{kCover} << 62} << bit;
         log[first - 1] = e;  // a free place, or this draw's own when it shows
         first -= shows;
     }
