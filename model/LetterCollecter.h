@@ -138,8 +138,8 @@ private:
     std::vector<uint32_t> lifeEnd_;
     std::vector<Place> place_;
     std::vector<Rare> rare_;
-    // All cells of a stream share one glyph size: sizes_ stays empty while every cell has
-    // size_, and holds every cell's size from the first cell of another size on.
+    // The streams of a scene make all their cells at one glyph size: sizes_ stays empty while
+    // every cell has size_, and holds every cell's size from the first cell of another size on.
     Size size_{};
     std::vector<Size> sizes_;
     size_t room_ = 0, count_ = 0, head_ = 0, removed_ = 0;

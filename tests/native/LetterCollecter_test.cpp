@@ -78,6 +78,21 @@ TEST_F(LetterCollecterTest, CellTakesItsPlaceKindAndCode) {
     EXPECT_EQ(rnd.Left(), 0u);
 }
 
+TEST_F(LetterCollecterTest, CellsOfAnotherSizeDrawAtTheirOwnSize) {
+    AddGlyph('a');
+    rnd.Push({0.5f});
+    reg.CreateNewLetter(16, 0, 8, 9, false, "b", 10, false, false);
+    AddGlyph('c');
+    for (int frame = 0; frame < 2; ++frame) {  // the highlight, then the first fade step
+        reg.DrawAllLetters();
+        ASSERT_EQ(draws.size(), 3u);
+        EXPECT_EQ(std::tie(draws[0].WidD, draws[0].HeiD), std::make_tuple(16, 16));
+        EXPECT_EQ(std::tie(draws[1].WidD, draws[1].HeiD), std::make_tuple(8, 9));
+        EXPECT_EQ(std::tie(draws[2].WidD, draws[2].HeiD), std::make_tuple(16, 16));
+        draws.clear();
+    }
+}
+
 TEST_F(LetterCollecterTest, WalkRemovesFinishedCellsAndVisitsEveryOtherOnce) {
     // The message letters finish in their one highlight draw; the glyphs fade on after theirs.
     AddGlyph('a');
