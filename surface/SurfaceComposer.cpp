@@ -150,11 +150,11 @@ void SurfaceComposer::Draw(Member* d, const Member* s, int32_t xd, int32_t yd, i
 }
 
 size_t SurfaceComposer::LogRun(const GlyphDraw* draws, size_t count, DCHandle dc, size_t source, bool blending) {
+#if defined(__SSE2__) && defined(__x86_64__)
     const uint32_t wholeColumns = wholeColumns_[source], wholeRows = wholeRows_[source];
     Entry* next = next_;
     Entry* end = log_.data() + log_.size();
     size_t i = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
     // A draw's first 32 bytes in two loads: XD, YD, WidD, HeiD and xSrc, ySrc, hSrcDC. Its four
     // positions are tested and divided together: in floats below 2^16, the quotient of an exact
     // division is exact, and it is exact when it multiplies back (in 16 bits) to the position.
@@ -202,26 +202,13 @@ size_t SurfaceComposer::LogRun(const GlyphDraw* draws, size_t count, DCHandle dc
         }
         _mm_stream_si64(reinterpret_cast<long long*>(next++), static_cast<long long>(bits));
     }
-#else
-    for (; i < count; ++i) {
-        const GlyphDraw& g = draws[i];
-        const bool copy = !blending || g.Alpha == 255;
-        Entry entry;
-        if (g.WidD != cellWid_ || g.HeiD != cellHei_ || g.hSrcDC != dc ||
-            !cells_.Place(g.XD, g.YD, g.xSrc, g.ySrc, wholeColumns, wholeRows, source, copy, copy ? 255 : g.Alpha,
-                          entry))
-            break;
-        if (next == end) {
-            next_ = next;
-            MakeRoom();
-            next = next_;
-            end = log_.data() + log_.size();
-        }
-        *next++ = entry;
-    }
-#endif
     next_ = next;
     return i;
+#else
+    // Elsewhere every draw takes the one-draw path, which waits as well.
+    (void)draws, (void)count, (void)dc, (void)source, (void)blending;
+    return 0;
+#endif
 }
 
 size_t SurfaceComposer::Glyphs(DCHandle dst, const GlyphDraw* draws, size_t count, int32_t w, int32_t h,

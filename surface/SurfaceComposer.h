@@ -108,7 +108,8 @@ private:
     // Room in the log for one more entry, composing what waits when it is full.
     void MakeRoom();
     // Logs the longest run of draws at the start of `draws` that are w x h, come from `source`
-    // (drawn through `dc`) and lie on the grid; returns how many.
+    // (drawn through `dc`) and lie on the grid; returns how many. Without SSE2 it logs none, and
+    // each draw waits through the one-draw path.
     size_t LogRun(const GlyphDraw* draws, size_t count, DCHandle dc, size_t source, bool blending);
     size_t WaitingCount() const { return static_cast<size_t>(next_ - log_.data()); }
     bool Waiting() const { return next_ != log_.data(); }
