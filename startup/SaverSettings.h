@@ -50,6 +50,8 @@ struct SettingDescription {
     // The dialog's check box or scroll bar; empty for Character, which has four buttons.
     std::string_view Control;
     int32_t SaveRank;  // place in the order in which the dialog saves
+    // What the setting does, in English, for users who cannot read the dialog.
+    std::string_view Meaning;
     BarRange Bar = {};  // for a setting shown on a scroll bar
 
     constexpr bool IsFlag() const { return std::holds_alternative<bool SaverSettingsRecord::*>(Field); }
@@ -66,24 +68,42 @@ Overloaded(F...) -> Overloaded<F...>;
 
 // Every setting, in the order of reading.
 inline constexpr std::array<SettingDescription, 18> kSettings{{
-    {"Alpha", &SaverSettingsRecord::Alpha, "cheAlphaBlend", 0},
-    {"MostTopWindow", &SaverSettingsRecord::MostTopWindow, "cheUseMostTopWindow", 1},
-    {"LetterWidth", &SaverSettingsRecord::LetterWidth, "scrLetterWidth", 4, {4, 32, 1, 2}},
-    {"LetterHeight", &SaverSettingsRecord::LetterHeight, "scrLetterHeight", 5, {4, 32, 1, 2}},
-    {"Volume", &SaverSettingsRecord::Volume, "scrVolume", 3, {0, 700, 1, 25}},
-    {"Speed", &SaverSettingsRecord::Speed, "scrSpeed", 2, {-50, 300, 1, 20}},
-    {"SukaRate", &SaverSettingsRecord::SukaRate, "scrSukaRate", 6, {0, 100, 1, 10}},
-    {"ChangeSpeed", &SaverSettingsRecord::ChangeSpeed, "scrChangeSpeed", 7, {0, 2000, 10, 100}},
-    {"FillRate", &SaverSettingsRecord::FillRate, "scrFillRate", 8, {0, 100, 1, 10}},
-    {"MessageRate", &SaverSettingsRecord::MessageRate, "scrMessageRate", 9, {0, 1000, 1, 100}},
-    {"Destroy", &SaverSettingsRecord::Destroy, "cheDestroy", 11},
-    {"Character", &SaverSettingsRecord::Character, "", 10},
-    {"LifeLength", &SaverSettingsRecord::LifeLength, "scrLifeLength", 13, {5, 100, 1, 10}},
-    {"LifeLengthError", &SaverSettingsRecord::LifeLengthError, "scrLifeLengthError", 14, {0, 50, 1, 10}},
-    {"CommitSuicide", &SaverSettingsRecord::CommitSuicide, "cheCommitSuicide", 12},
-    {"RowLength", &SaverSettingsRecord::RowLength, "scrRowLength", 15, {0, 2000, 1, 10}},
-    {"RowLengthError", &SaverSettingsRecord::RowLengthError, "scrRowLengthError", 16, {0, 100, 1, 10}},
-    {"FromUpperSide", &SaverSettingsRecord::FromUpperSide, "cheFromUpperSide", 17},
+    {"Alpha", &SaverSettingsRecord::Alpha, "cheAlphaBlend", 0,
+     "Glyphs fade in and out by alpha blending"},
+    {"MostTopWindow", &SaverSettingsRecord::MostTopWindow, "cheUseMostTopWindow", 1,
+     "The full-screen window stays in front of every other window"},
+    {"LetterWidth", &SaverSettingsRecord::LetterWidth, "scrLetterWidth", 4,
+     "Width of one glyph on screen, in pixels", {4, 32, 1, 2}},
+    {"LetterHeight", &SaverSettingsRecord::LetterHeight, "scrLetterHeight", 5,
+     "Height of one glyph on screen, in pixels", {4, 32, 1, 2}},
+    {"Volume", &SaverSettingsRecord::Volume, "scrVolume", 3,
+     "Amount of falling columns (100 is the normal amount)", {0, 700, 1, 25}},
+    {"Speed", &SaverSettingsRecord::Speed, "scrSpeed", 2,
+     "Frame period: 50 + Speed / 2 milliseconds (100 gives 10 frames a second; larger is slower)", {-50, 300, 1, 20}},
+    {"SukaRate", &SaverSettingsRecord::SukaRate, "scrSukaRate", 6,
+     "Sparseness: chance in percent that a flickering glyph turns blank", {0, 100, 1, 10}},
+    {"ChangeSpeed", &SaverSettingsRecord::ChangeSpeed, "scrChangeSpeed", 7,
+     "Least time between two flickers of one glyph, in milliseconds (smaller flickers faster)", {0, 2000, 10, 100}},
+    {"FillRate", &SaverSettingsRecord::FillRate, "scrFillRate", 8,
+     "Column density: share in percent of columns that write glyphs (the others erase)", {0, 100, 1, 10}},
+    {"MessageRate", &SaverSettingsRecord::MessageRate, "scrMessageRate", 9,
+     "Chance per thousand that a column holding a message shows it", {0, 1000, 1, 100}},
+    {"Destroy", &SaverSettingsRecord::Destroy, "cheDestroy", 11,
+     "A column that reaches the bottom starts over instead of going on in the next column"},
+    {"Character", &SaverSettingsRecord::Character, "", 10,
+     "Kinds of glyphs (bit mask): 1 letters ABC, 2 digits 123, 4 katakana, 8 symbols; 0 or 15 all"},
+    {"LifeLength", &SaverSettingsRecord::LifeLength, "scrLifeLength", 13,
+     "Glyph lifetime, in frames", {5, 100, 1, 10}},
+    {"LifeLengthError", &SaverSettingsRecord::LifeLengthError, "scrLifeLengthError", 14,
+     "Spread of the glyph lifetime, in percent of the lifetime", {0, 50, 1, 10}},
+    {"CommitSuicide", &SaverSettingsRecord::CommitSuicide, "cheCommitSuicide", 12,
+     "Every glyph vanishes by itself when its lifetime is over"},
+    {"RowLength", &SaverSettingsRecord::RowLength, "scrRowLength", 15,
+     "Greatest column length, in glyphs", {0, 2000, 1, 10}},
+    {"RowLengthError", &SaverSettingsRecord::RowLengthError, "scrRowLengthError", 16,
+     "Spread of the column length, in percent of the length", {0, 100, 1, 10}},
+    {"FromUpperSide", &SaverSettingsRecord::FromUpperSide, "cheFromUpperSide", 17,
+     "Every column starts falling from the top of the screen"},
 }};
 
 // Index 0 is always present and empty; messages sit at 1..size()-1.
