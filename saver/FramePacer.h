@@ -1,0 +1,31 @@
+#pragma once
+// When the next frame is due. Frame k of a schedule is due at its start + k x period, so the
+// part of a timer tick by which every wait ends late does not add up from frame to frame. Times
+// are milliseconds as doubles, read from a clock finer than the tick count.
+
+namespace zarnek {
+
+class FramePacer {
+public:
+    // A period of zero or less does not pace: every frame follows the last at once.
+    explicit FramePacer(double periodMs) : period_(periodMs) {}
+
+    // A new schedule whose first frame is due at `now`.
+    void Restart(double now) { due_ = now; }
+
+    // A frame has ended at `now`: the time at which the next one is due. It may lie in the past
+    // (start at once); a frame that ended more than a whole period after it moves the schedule to
+    // `now` instead, so that a late frame never brings a burst of frames to catch up.
+    double FrameEnded(double now);
+
+    double Period() const { return period_; }
+
+private:
+    double period_;
+    double due_ = 0;
+};
+
+// The frame period of a Speed setting, in milliseconds: 100 at the default Speed of 1.
+constexpr double FramePeriod(double Speed) { return 50 + 50 * Speed; }
+
+}  // namespace zarnek
