@@ -1,18 +1,16 @@
 #include "model/LetterCollecter.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdio>
 
+#include "model/CellScan.h"
 #include "model/Numeric.h"
 
 namespace zarnek {
 namespace {
 
-// The walk decides which cells act 64 at a time; the arrays hold whole groups.
-constexpr size_t kGroup = 64;
 constexpr size_t kPlaceAhead = 2 * kGroup;
 
 // Walks from the one in which a cell of life `life` has FrameCount 0 to the first in which
@@ -63,30 +61,6 @@ private:
     GlyphDraw draws_[kSize];
 };
 
-inline uint8_t Bits(LetterFlags flags) { return std::bit_cast<uint8_t>(flags); }
-
-// Phase bits that the walk tests together, made from the fields (their places in the byte are the
-// compiler's). Not constants: not every compiler can take bit-fields apart at compile time.
-struct PhaseMasks {
-    uint8_t busy;       // the cell acts whatever its clock and life
-    uint8_t noFlicker;  // a due flicker is not made
-    uint8_t removed;
-    uint8_t fadeTest, fading;  // the bits of fadeTest are those of fading: a glyph's plain fade
-    PhaseMasks() {
-        LetterFlags busyBits{}, noFlickerBits{}, removedBits{}, fadeTestBits{}, fadingBits{};
-        busyBits.Finished = busyBits.RedrawPending = busyBits.HilightPhase = true;
-        noFlickerBits.NoChange = noFlickerBits.Finished = true;
-        removedBits.Removed = true;
-        fadeTestBits.Finished = fadeTestBits.RedrawPending = fadeTestBits.HilightPhase = fadeTestBits.Attention = true;
-        fadingBits.RedrawPending = true;
-        busy = Bits(busyBits);
-        noFlicker = Bits(noFlickerBits);
-        removed = Bits(removedBits);
-        fadeTest = Bits(fadeTestBits);
-        fading = Bits(fadingBits);
-    }
-};
-
 // Where a code's glyph lies in a glyph strip.
 struct AtlasSpot {
     int32_t x, y;
@@ -96,61 +70,6 @@ struct Strip {
     bool present;
     DCHandle dc;
 };
-
-// What the scan of one frame compares every cell with, four or sixteen cells to a register.
-struct ScanConstants {
-    __m128i now, number, busy, noFlicker, removed;
-    ScanConstants(uint32_t now, uint32_t number, const PhaseMasks& m)
-        : now(_mm_set1_epi32(static_cast<int32_t>(now))),
-          number(_mm_set1_epi32(static_cast<int32_t>(number))),
-          busy(_mm_set1_epi8(static_cast<char>(m.busy))),
-          noFlicker(_mm_set1_epi8(static_cast<char>(m.noFlicker))),
-          removed(_mm_set1_epi8(static_cast<char>(m.removed))) {}
-};
-
-inline __m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
-
-// Sixteen 32-bit lane masks (all ones or all zeros) as sixteen byte masks.
-inline __m128i Narrow(const __m128i (&m)[4]) {
-    return _mm_packs_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
-}
-
-struct GroupMasks {
-    uint64_t acts, due;
-};
-
-// Which cells of the group of 64 from `first` act in this frame and whose flicker is due,
-// sixteen at a time without a jump: which cells wait follows no pattern that a branch predictor
-// could learn. The flicker test on the wrapping tick counter is that of a signed 64-bit
-// comparison: a negative interval is always due, any other when the ticks since the last change,
-// taken unsigned, reach it.
-inline GroupMasks Scan(const ScanConstants& k, const LetterFlags* phase, const uint32_t* lastChange,
-                       const int32_t* interval, const uint32_t* lifeEnd, size_t first) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sign = _mm_set1_epi32(INT32_MIN);
-    GroupMasks out{0, 0};
-    for (size_t j = 0; j < kGroup; j += 16) {
-        __m128i waiting[4], young[4];
-        for (size_t q = 0; q < 4; ++q) {
-            const size_t i = first + j + 4 * q;
-            const __m128i elapsed = _mm_sub_epi32(k.now, Load(lastChange + i));
-            const __m128i iv = Load(interval + i);
-            const __m128i above = _mm_cmpgt_epi32(_mm_xor_si128(iv, sign), _mm_xor_si128(elapsed, sign));
-            waiting[q] = _mm_andnot_si128(_mm_cmpgt_epi32(zero, iv), above);
-            // The life has run out from FrameCount - max(Life, 0) - 1 = 0 on.
-            young[q] = _mm_cmpgt_epi32(zero, _mm_sub_epi32(k.number, Load(lifeEnd + i)));
-        }
-        const __m128i p = Load(phase + first + j);
-        const __m128i calm = _mm_cmpeq_epi8(_mm_and_si128(p, k.busy), zero);
-        const __m128i mayFlicker = _mm_cmpeq_epi8(_mm_and_si128(p, k.noFlicker), zero);
-        const __m128i present = _mm_cmpeq_epi8(_mm_and_si128(p, k.removed), zero);
-        const __m128i flicker = _mm_andnot_si128(Narrow(waiting), mayFlicker);
-        const __m128i idle = _mm_andnot_si128(flicker, _mm_and_si128(calm, Narrow(young)));
-        out.acts |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(idle, present)))} << j;
-        out.due |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(flicker))} << j;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -376,6 +295,13 @@ void LetterCollecter::Grow() {
     grow(rare_);
     if (!sizes_.empty()) grow(sizes_);
     room_ = room;
+    assert(InStep());
+}
+
+bool LetterCollecter::InStep() const {
+    auto holds = [this](const auto& part) { return part.size() == room_; };
+    return room_ % kGroup == 0 && holds(phase_) && holds(lastChange_) && holds(interval_) && holds(lifeEnd_) &&
+           holds(place_) && holds(rare_) && (sizes_.empty() || holds(sizes_)) && count_ <= room_;
 }
 
 void LetterCollecter::Append(const Letter& cell) {
@@ -479,13 +405,15 @@ void LetterCollecter::DrawAllLetters() {
     // Flickers draw only random values and draws only take strip positions; when no draw can
     // fail, a group's flickers may come before its draws without changing either sequence.
     const bool flickersFirst = atlasFits && !w.checkAge;
-    const ScanConstants constants(w.now, w.number, masks);
 
     const size_t count = count_;
+    // The scan reads whole groups: past count_ up to the end of the last group.
+    assert(InStep());
     try {
         // Groups start at multiples of 64; the cells before head_ are gaps, which never act.
         for (size_t first = head_ & ~(kGroup - 1); first < count; first += kGroup) {
-            GroupMasks m = Scan(constants, phase_.data(), w.lastChange, w.interval, w.lifeEnd, first);
+            GroupMasks m = ScanGroup({w.phase + first, w.lastChange + first, w.interval + first, w.lifeEnd + first},
+                                     w.now, w.number, masks);
             // Most cells act in a frame at dense settings: the places of a group further on are
             // fetched while this one acts.
             const char* ahead = reinterpret_cast<const char*>(w.place + first + kPlaceAhead);

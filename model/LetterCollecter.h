@@ -90,6 +90,8 @@ public:
     };
     Range LiveLetters() const { return Range(this); }
     size_t LiveCount() const { return count_ - removed_; }
+    // Cells kept in the arrays: the live ones and the gaps that finished cells left.
+    size_t StoredCount() const { return count_; }
 
     int32_t NextKey() const { return NextKey_; }
     void NextKey(int32_t key) { NextKey_ = key; }
@@ -123,6 +125,8 @@ private:
     void Append(const Letter& cell);
     void Grow();
     void CloseGaps();
+    // Every array holds room_ entries, a whole number of groups.
+    bool InStep() const;
 
     const ModelEnv& env_;
     std::string Characters_;
