@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/Letter.h"
+#include "model/LetterStore.h"
 #include "model/ModelEnv.h"
 #include "surface/DrawSurface.h"
 
@@ -49,7 +50,7 @@ public:
             using pointer = void;
             using reference = Letter;
             iterator(const LetterCollecter* registry, size_t at) : registry_(registry), at_(at) { Skip(); }
-            Letter operator*() const { return registry_->At(at_); }
+            Letter operator*() const { return registry_->store_.At(at_); }
             struct Arrow {
                 Letter cell;
                 const Letter* operator->() const { return &cell; }
@@ -69,14 +70,14 @@ public:
 
         private:
             void Skip() {
-                while (at_ != registry_->count_ && registry_->IsGap(at_)) ++at_;
+                while (at_ != registry_->store_.Count() && registry_->store_.IsGap(at_)) ++at_;
             }
             const LetterCollecter* registry_;
             size_t at_;
         };
         explicit Range(const LetterCollecter* registry) : registry_(registry) {}
-        iterator begin() const { return {registry_, registry_->head_}; }
-        iterator end() const { return {registry_, registry_->count_}; }
+        iterator begin() const { return {registry_, registry_->store_.Head()}; }
+        iterator end() const { return {registry_, registry_->store_.Count()}; }
         size_t size() const { return registry_->LiveCount(); }
         bool empty() const { return size() == 0; }
         Letter operator[](size_t i) const {
@@ -89,9 +90,9 @@ public:
         const LetterCollecter* registry_;
     };
     Range LiveLetters() const { return Range(this); }
-    size_t LiveCount() const { return count_ - removed_; }
-    // Cells kept in the arrays: the live ones and the gaps that finished cells left.
-    size_t StoredCount() const { return count_; }
+    size_t LiveCount() const { return store_.LiveCount(); }
+    // Cells kept in the store: the live ones and the gaps that finished cells left.
+    size_t StoredCount() const { return store_.Count(); }
 
     int32_t NextKey() const { return NextKey_; }
     void NextKey(int32_t key) { NextKey_ = key; }
@@ -106,47 +107,16 @@ public:
 
 private:
     struct Walk;
-    // What a cell shows and where: read when it acts.
-    struct Place {
-        int32_t Left, Top;
-        uint8_t Code, FadeStep;
-    };
-    struct Size {
-        int32_t Wid, Hei;
-    };
-    // Read only when a cell's life ends and for its record.
-    struct Rare {
-        int32_t Life, Key;
-    };
+    struct Atlas;
+    class DrawBatch;
 
     uint32_t Now();
-    bool IsGap(size_t i) const;
-    Letter At(size_t i) const;
-    void Append(const Letter& cell);
-    void Grow();
-    void CloseGaps();
-    // Every array holds room_ entries, a whole number of groups.
-    bool InStep() const;
+    Walk MakeWalk(uint32_t number, const Atlas& atlas, DrawBatch& batch, size_t& removed);
+    static void WalkGroup(const Walk& w, size_t first, size_t count, bool flickersFirst);
 
     const ModelEnv& env_;
     std::string Characters_;
-    // Every cell's parts at one index of these arrays, in creation order. The phase bits, the
-    // flicker clock and the end of life decide whether a cell acts and are read for every cell
-    // in every frame; the rest only when it acts. Every array holds room_ entries, a whole
-    // number of the walk's groups of 64, of which the first count_ are cells. A cell found
-    // finished stays as a gap, marked Removed, until the gaps make up a quarter of the live
-    // cells; cells before head_ are all gaps.
-    std::vector<LetterFlags> phase_;
-    std::vector<uint32_t> lastChange_;
-    std::vector<int32_t> interval_;
-    std::vector<uint32_t> lifeEnd_;
-    std::vector<Place> place_;
-    std::vector<Rare> rare_;
-    // The streams of a scene make all their cells at one glyph size: sizes_ stays empty while
-    // every cell has size_, and holds every cell's size from the first cell of another size on.
-    Size size_{};
-    std::vector<Size> sizes_;
-    size_t room_ = 0, count_ = 0, head_ = 0, removed_ = 0;
+    LetterStore store_;
     int32_t NextKey_ = INT32_MIN;
     uint32_t walks_ = 0;  // walks made; a cell's FrameCount is walks_ less the walks before it
     uint32_t now_ = 0;
