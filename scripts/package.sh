@@ -27,6 +27,7 @@ fi
 
 version=$(sed -n 's/^project(ZarnekStyle VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version in CMakeLists.txt's project()" >&2; exit 1; }
+git diff --quiet HEAD -- || echo "warning: the package names commit $(git rev-parse --short HEAD), but the working tree differs from it" >&2
 export TZ=UTC
 python3 packaging/make_package.py --scr "$build/windows/ZarnekStyle.scr" \
   --guide-tool "$build/settings_guide" --version "$version" --commit "$(git rev-parse HEAD)" \
