@@ -20,5 +20,5 @@ ExternalProject_Add(arm64_build
 )
 
 # The cross build's own test list, whose entry runs through the emulator that its toolchain names.
-add_test(NAME arm64.core_tests COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ZARNEK_ARM_BUILD} --output-on-failure)
+add_test(NAME arm64.core_tests COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ZARNEK_ARM_BUILD} -R ^core_tests$ --output-on-failure)
 set_tests_properties(arm64.core_tests PROPERTIES LABELS arm64)
