@@ -172,6 +172,14 @@ uint32_t LetterCollecter::Now() {
     return now_;
 }
 
+std::vector<Letter> LetterCollecter::LiveLetters() const {
+    std::vector<Letter> cells;
+    cells.reserve(store_.LiveCount());
+    for (size_t i = store_.Head(); i < store_.Count(); ++i)
+        if (!store_.IsGap(i)) cells.push_back(store_.At(i));
+    return cells;
+}
+
 void LetterCollecter::SetRndLetter(Letter& cell) {
     cell.LetterToWriteAscii = RandomCode(env_.Rnd, env_.Settings.Character, Characters_);
 }

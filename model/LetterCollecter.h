@@ -2,9 +2,7 @@
 // The registry of live glyph cells: creates them, runs and draws them in creation order once
 // per frame, and drops them once they are finished.
 
-#include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,56 +38,7 @@ public:
 
     // The live cells (those not yet removed by a walk) in creation order, each as a record of
     // its whole state at the time it is read.
-    class Range {
-    public:
-        class iterator {
-        public:
-            using iterator_category = std::input_iterator_tag;
-            using value_type = Letter;
-            using difference_type = std::ptrdiff_t;
-            using pointer = void;
-            using reference = Letter;
-            iterator(const LetterCollecter* registry, size_t at) : registry_(registry), at_(at) { Skip(); }
-            Letter operator*() const { return registry_->store_.At(at_); }
-            struct Arrow {
-                Letter cell;
-                const Letter* operator->() const { return &cell; }
-            };
-            Arrow operator->() const { return {**this}; }
-            iterator& operator++() {
-                ++at_;
-                Skip();
-                return *this;
-            }
-            iterator operator++(int) {
-                iterator was = *this;
-                ++*this;
-                return was;
-            }
-            bool operator==(const iterator& o) const { return at_ == o.at_; }
-
-        private:
-            void Skip() {
-                while (at_ != registry_->store_.Count() && registry_->store_.IsGap(at_)) ++at_;
-            }
-            const LetterCollecter* registry_;
-            size_t at_;
-        };
-        explicit Range(const LetterCollecter* registry) : registry_(registry) {}
-        iterator begin() const { return {registry_, registry_->store_.Head()}; }
-        iterator end() const { return {registry_, registry_->store_.Count()}; }
-        size_t size() const { return registry_->LiveCount(); }
-        bool empty() const { return size() == 0; }
-        Letter operator[](size_t i) const {
-            auto it = begin();
-            while (i--) ++it;
-            return *it;
-        }
-
-    private:
-        const LetterCollecter* registry_;
-    };
-    Range LiveLetters() const { return Range(this); }
+    std::vector<Letter> LiveLetters() const;
     size_t LiveCount() const { return store_.LiveCount(); }
     // Cells kept in the store: the live ones and the gaps that finished cells left.
     size_t StoredCount() const { return store_.Count(); }

@@ -9,6 +9,7 @@
 #include "model/TickClock.h"
 #include "saver/Scene.h"
 #include "surface/clsDC.h"
+#include "win32/WindowProcedure.h"
 
 namespace zarnek {
 
@@ -37,7 +38,8 @@ private:
     };
 
     static void RegisterWindowClass();
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -121,7 +121,7 @@ void RunScene(const Header& h, const SaverSettingsRecord& stored, const MessageL
     int64_t work = 0;
     for (int64_t frame = 0; frame < h.frames && work < kWorkBudget; ++frame) {
         scene.Frame();
-        work += static_cast<int64_t>(scene.Rows().size() + scene.Collecter().LiveLetters().size());
+        work += static_cast<int64_t>(scene.Rows().size() + scene.Collecter().LiveCount());
         const uint32_t elapsed = static_cast<uint32_t>(h.workMs);
         const int32_t wait = FrameWait(scene.Settings().Speed, elapsed);
         clock.now += elapsed + static_cast<uint32_t>(wait > 0 ? wait : 0);

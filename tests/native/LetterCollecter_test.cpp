@@ -65,7 +65,8 @@ TEST_F(LetterCollecterTest, CellTakesItsPlaceKindAndCode) {
     reg.CreateNewLetter(16, 32, 8, 9, false, "Z", 7, true, false);  // blank wins over the letter
     rnd.Push({0.5f, 0.0f, 0.5f, 0.0f});
     reg.CreateNewLetter(0, 0, 16, 16, false, "", 10, false, false);  // no letter: random
-    auto it = reg.LiveLetters().begin();
+    const std::vector<Letter> cells = reg.LiveLetters();
+    auto it = cells.begin();
     const Letter& message = *it++;
     EXPECT_EQ(message.LetterToWriteAscii, 'Q');
     EXPECT_TRUE(message.NoChange);

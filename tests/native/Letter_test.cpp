@@ -29,7 +29,7 @@ protected:
         reg->CreateNewLetter(32, 48, 16, 16, !noChange, spaceMode ? " " : "A", life, spaceMode, attention);
     }
     // The first cell's whole state as it is now.
-    Letter Cell() const { return *reg->LiveLetters().begin(); }
+    Letter Cell() const { return reg->LiveLetters().front(); }
     // Frames of the registry, each one call of the cell's frame step.
     Draws Run(int calls) {
         for (int i = 0; i < calls; ++i) reg->DrawAllLetters();

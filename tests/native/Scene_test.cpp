@@ -85,13 +85,13 @@ TEST_F(SceneTest, SurfacesAndStreamsFollowTheRunSettings) {
 TEST_F(SceneTest, AFrameAddsOneCellPerStreamThenDrawsThemInOrder) {
     auto scene = Make(320, 240);  // 4 streams, heads at column 11, line 8
     scene->Frame();
-    ASSERT_EQ(scene->Collecter().LiveLetters().size(), 4u);
+    ASSERT_EQ(scene->Collecter().LiveCount(), 4u);
     ASSERT_EQ(draws.size(), 4u);
     for (const DrawCall& d : draws)
         EXPECT_EQ(std::tie(d.XD, d.YD, d.src, d.alpha),
                   std::make_tuple(160, 112, reinterpret_cast<DCHandle>(3), 255));
     scene->Frame();
-    EXPECT_EQ(scene->Collecter().LiveLetters().size(), 8u);
+    EXPECT_EQ(scene->Collecter().LiveCount(), 8u);
     EXPECT_EQ(draws.back().YD, 128) << "the heads moved one line down";
 }
 

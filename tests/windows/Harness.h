@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/Win32Handles.h"
+#include "win32/Win32Handles.h"
 
 namespace zarnek::testing {
 

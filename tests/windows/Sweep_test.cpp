@@ -62,18 +62,17 @@ RawSection Snapshot(const std::wstring& section) {
     return values;
 }
 
+// The values the dialog can store for a setting: its scroll bar's range, or for Character the
+// masks that its four buttons make.
 struct KeyRange {
-    const wchar_t* key;
-    int low, high;  // the dialog's range; flags have none
+    std::wstring key;
+    int low, high;
     bool flag;
-};
-constexpr KeyRange kKeys[] = {
-    {L"Alpha", 0, 0, true},          {L"MostTopWindow", 0, 0, true},   {L"LetterWidth", 4, 32, false},
-    {L"LetterHeight", 4, 32, false}, {L"Volume", 0, 700, false},       {L"Speed", -50, 300, false},
-    {L"SukaRate", 0, 100, false},    {L"ChangeSpeed", 0, 2000, false}, {L"FillRate", 0, 100, false},
-    {L"MessageRate", 0, 1000, false}, {L"Destroy", 0, 0, true},        {L"Character", 0, 15, false},
-    {L"LifeLength", 5, 100, false},  {L"LifeLengthError", 0, 50, false}, {L"CommitSuicide", 0, 0, true},
-    {L"RowLength", 0, 2000, false},  {L"RowLengthError", 0, 100, false}, {L"FromUpperSide", 0, 0, true},
+    explicit KeyRange(const SettingDescription& d)
+        : key(Widen(d.Key)),
+          low(d.Bar.Min),
+          high(d.Control.empty() ? 15 : d.Bar.Max),
+          flag(d.IsFlag()) {}
 };
 
 // One start: what is stored, and the command line.
@@ -83,7 +82,8 @@ public:
         // From all values in their classes to half of them odd, so that runs, dialogs and
         // conversion errors all come up.
         const double odd = Pick<double>({0.0, 0.0, 0.03, 0.1, 0.5});
-        for (const KeyRange& k : kKeys) {
+        for (const SettingDescription& d : kSettings) {
+            const KeyRange k(d);
             if (Chance(0.2)) continue;  // absent: the default
             settings.emplace_back(k.key, Chance(odd) ? OddValue() : Plain(k));
         }
@@ -251,7 +251,8 @@ bool ExitedCleanly(SaverProcess& saver, DWORD ms, std::string& fault) {
 
 // The settings as the dialog stores them: every key, as text that converts.
 std::string CheckStoredByDialog() {
-    for (const KeyRange& k : kKeys) {
+    for (const SettingDescription& d : kSettings) {
+        const KeyRange k(d);
         auto v = ReadSetting(L"Settings", k.key);
         if (!v) return "the dialog did not store " + Narrow(k.key);
         bool converts = k.flag ? (*v == L"True" || *v == L"False") : ParseInteger(Narrow(*v)).has_value();
