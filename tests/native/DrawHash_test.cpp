@@ -56,39 +56,18 @@ uint64_t HashOfRun(const Fixed& f) {
     return h.Value();
 }
 
-SaverSettingsRecord Dense() {
-    SaverSettingsRecord s;
-    s.LetterWidth = 4;
-    s.LetterHeight = 6;
-    s.Volume = 3.0f;
-    s.SukaRate = 20;
-    s.ChangeSpeed = 0;
-    s.FillRate = 80;
-    s.CommitSuicide = true;
-    s.Destroy = true;
-    s.Character = 5;
-    s.MessageRate = 400;
-    return s;
-}
-
-SaverSettingsRecord Plain() {
-    SaverSettingsRecord s;
-    s.Alpha = false;
-    s.FromUpperSide = true;
-    s.LifeLength = 40;
-    s.LifeLengthError = 3;
-    s.RowLength = 20;
-    s.RowLengthError = 15;
-    s.MessageRate = 1000;
-    s.Character = 10;
-    return s;
-}
+constexpr SaverSettingsRecord kDense{.LetterWidth = 4, .LetterHeight = 6, .Volume = 3.0f, .SukaRate = 20,
+                                     .ChangeSpeed = 0, .FillRate = 80, .MessageRate = 400, .Destroy = true,
+                                     .Character = 5, .CommitSuicide = true};
+constexpr SaverSettingsRecord kPlain{.Alpha = false, .MessageRate = 1000, .Character = 10, .LifeLength = 40,
+                                     .LifeLengthError = 3, .RowLength = 20, .RowLengthError = 15,
+                                     .FromUpperSide = true};
 
 TEST(DrawHash, FixedScenesDrawAsOnX86) {
     const Fixed scenes[] = {
         {"defaults", SaverSettingsRecord{}, {""}, 640, 480, 1, 0xFFFFF000u, 100, 300, 0xf4fd4f3751ee4db7u},
-        {"dense", Dense(), {"", "WAKE UP", "follow"}, 320, 240, 2, 0x7FFFFF00u, 50, 400, 0x2be2e1965d0db3f5u},
-        {"plain", Plain(), {"", "knock, knock"}, 400, 300, 3, 12345, 150, 300, 0x121a25bf800c9356u},
+        {"dense", kDense, {"", "WAKE UP", "follow"}, 320, 240, 2, 0x7FFFFF00u, 50, 400, 0x2be2e1965d0db3f5u},
+        {"plain", kPlain, {"", "knock, knock"}, 400, 300, 3, 12345, 150, 300, 0x121a25bf800c9356u},
     };
     for (const Fixed& f : scenes) EXPECT_EQ(HashOfRun(f), f.hash) << f.name;
 }

@@ -25,15 +25,6 @@ namespace {
 
 constexpr DWORD kTimeLimitMs = 60000;  // a start under a loaded Wine takes seconds, a hang forever
 
-struct RawValue {
-    DWORD type;
-    std::vector<BYTE> data;
-    bool operator==(const RawValue&) const = default;
-};
-using RawSection = std::map<std::wstring, RawValue>;
-
-std::wstring SectionPath(const std::wstring& section) { return std::wstring(kApplicationKey) + L"\\" + section; }
-
 void WriteRaw(const std::wstring& section, const std::wstring& name, const RawValue& v) {
     RegSetKeyValueW(HKEY_CURRENT_USER, SectionPath(section).c_str(), name.c_str(), v.type, v.data.data(),
                     static_cast<DWORD>(v.data.size()));
@@ -42,24 +33,6 @@ void WriteRaw(const std::wstring& section, const std::wstring& name, const RawVa
 RawValue Text(const std::wstring& text) {
     const BYTE* p = reinterpret_cast<const BYTE*>(text.c_str());
     return {REG_SZ, std::vector<BYTE>(p, p + (text.size() + 1) * sizeof(wchar_t))};
-}
-
-// Every value of a section, the unnamed one included, exactly as stored.
-RawSection Snapshot(const std::wstring& section) {
-    RawSection values;
-    HKEY raw;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(section).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
-        return values;
-    UniqueKey key(raw);
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
-        DWORD nameLength = 16384, type = 0, size = 0;
-        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
-        RawValue v{type, std::vector<BYTE>(size)};
-        RegQueryValueExW(key.get(), name, nullptr, &type, v.data.data(), &size);
-        values.emplace(std::wstring(name, nameLength), v);
-    }
-    return values;
 }
 
 // The values the dialog can store for a setting: its scroll bar's range, or for Character the
@@ -265,7 +238,7 @@ Result StartOnce(const Configuration& c) {
     ClearStore();
     for (auto& [key, v] : c.settings) WriteRaw(L"Settings", key, v);
     for (auto& [key, v] : c.messages) WriteRaw(L"Messages", key, v);
-    const RawSection settingsBefore = Snapshot(L"Settings"), messagesBefore = Snapshot(L"Messages");
+    const RawSection settingsBefore = RawSnapshot(L"Settings"), messagesBefore = RawSnapshot(L"Messages");
 
     std::optional<TestWindow> host;
     std::wstring arguments = c.arguments;
@@ -348,8 +321,8 @@ Result StartOnce(const Configuration& c) {
         }
         PumpFor(50);
     }
-    if (r.fault.empty() && Snapshot(L"Settings") != settingsBefore) r.fault = "the settings changed";
-    if (r.fault.empty() && Snapshot(L"Messages") != messagesBefore) r.fault = "the messages changed";
+    if (r.fault.empty() && RawSnapshot(L"Settings") != settingsBefore) r.fault = "the settings changed";
+    if (r.fault.empty() && RawSnapshot(L"Messages") != messagesBefore) r.fault = "the messages changed";
     return r;
 }
 
