@@ -6,6 +6,7 @@
 #include "assets/resource.h"
 #include "model/Numeric.h"
 #include "saver/SceneMath.h"
+#include "saver/SceneSetUp.h"
 #include "startup/ProcessState.h"
 #include "startup/WideText.h"
 #include "startup/modWindowSetting.h"
@@ -38,6 +39,32 @@ bool EndsARun(UINT msg) {
     return false;
 }
 
+// Streams set up between two looks at the window's messages: about a millisecond of work.
+constexpr size_t kStreamsPerSlice = 4096;
+
+// The back buffer (cleared, blending as the run's Alpha says) and the two glyph strips filled
+// from the atlases. Runs off the window's thread and may outlive the window: it holds its own
+// references to the pictures, and a window already gone only leaves it without a context to
+// match, which a 32-bit section does not need.
+SceneSurfaces MakeSurfaces(HWND window, const PictureBox& hilightPicture, const PictureBox& normalPicture,
+                           const SceneGeometry& g, const SaverSettingsRecord& run) {
+    // The three surfaces draw glyphs among themselves on their pixels.
+    auto composer = std::make_shared<SurfaceComposer>();
+    auto back = std::make_shared<clsDC>(composer);
+    back->CreateBitMap(window, g.BuffWid, g.BuffHei);
+    back->Clear(0);
+    back->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
+
+    auto hilight = std::make_shared<clsDC>(composer);
+    hilight->CreateBitMap(window, g.StripWid, g.StripHei);
+    auto normal = std::make_shared<clsDC>(composer);
+    normal->CreateBitMap(window, g.StripWid, g.StripHei);
+    for (auto [strip, picture] : {std::pair{hilight.get(), &hilightPicture}, std::pair{normal.get(), &normalPicture}})
+        strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
+                             picture->Height(), SRCCOPY, 255);
+    return {back, hilight, normal};
+}
+
 }  // namespace
 
 void SSForm::RegisterWindowClass() {
@@ -55,8 +82,9 @@ void SSForm::RegisterWindowClass() {
 }
 
 SSForm::SSForm()
-    : PicNormalString(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture")),
-      PicHilightString(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture")) {
+    : PicNormalString(std::make_shared<PictureBox>(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture"))),
+      PicHilightString(
+          std::make_shared<PictureBox>(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture"))) {
     RegisterWindowClass();
     // Not in the task bar, no border; shown and placed by the start methods.
     hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
@@ -130,8 +158,15 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
+// The window goes at once; what the run still has to let go of, a scene of millions of streams
+// or a set-up under way, goes after it.
+void SSForm::Stop() {
+    StopRequested = true;
+    if (!IsPreview) ShowWindow(hwnd_, SW_HIDE);
+}
+
 void SSForm::OnInput() {
-    if (!IsPreview) StopRequested = true;
+    if (!IsPreview) Stop();
 }
 
 void SSForm::OnMouseMove(double x, double y) {
@@ -140,7 +175,7 @@ void SSForm::OnMouseMove(double x, double y) {
     LastMouseX = RoundToInt32(x);
     LastMouseY = RoundToInt32(y);
     if (MouseMoveCount >= 3)
-        StopRequested = true;
+        Stop();
     else
         ++MouseMoveCount;
 }
@@ -160,7 +195,7 @@ void SSForm::OnPaint() {
 void SSForm::OnClose() {
     if (closing_) return;
     closing_ = true;
-    StopRequested = true;
+    Stop();
     Pump();
     Release();
     DestroyWindow(hwnd_);
@@ -221,31 +256,14 @@ int SSForm::InitPreview() {
     return InitSS();
 }
 
-SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run) {
-    // The three surfaces draw glyphs among themselves on their pixels.
-    auto composer = std::make_shared<SurfaceComposer>();
-    BackBuffer = std::make_shared<clsDC>(composer);
-    BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
-    BackBuffer->Clear(0);
-    BackBuffer->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
-
-    auto hilight = std::make_shared<clsDC>(composer);
-    hilight->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-    auto normal = std::make_shared<clsDC>(composer);
-    normal->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-    for (auto [strip, picture] : {std::pair{hilight.get(), &PicHilightString}, std::pair{normal.get(), &PicNormalString}})
-        strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
-                             picture->Height(), SRCCOPY, 255);
-    return {BackBuffer, hilight, normal};
-}
-
 int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
     try {
-        BuildScene();
-        if (!IsPreview) ShowCursor(FALSE);
-        DrawLoop();
-        if (!IsPreview) ShowCursor(TRUE);
+        if (BuildScene()) {
+            if (!IsPreview) ShowCursor(FALSE);
+            DrawLoop();
+            if (!IsPreview) ShowCursor(TRUE);
+        }
     } catch (const std::bad_alloc&) {
         ShowRunError("Out of memory");
         return 1;
@@ -258,18 +276,31 @@ int SSForm::InitSS() {
 }
 
 // A new scene for the client area as it is now; the old one goes first, so the two are never
-// held at once.
-void SSForm::BuildScene() {
+// held at once. The window keeps answering input while it is set up: false when the run was
+// stopped meanwhile, and then nothing of the set-up is left.
+bool SSForm::BuildScene() {
     scene_.reset();
+    BackBuffer.reset();
     RECT client{};
     GetClientRect(hwnd_, &client);
     const int32_t W = client.right - client.left, H = client.bottom - client.top;
-    scene_ = std::make_unique<Scene>(
+    auto scene = SetUpScene(
         SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, W, H,
-        [this](const SceneGeometry& g, const SaverSettingsRecord& run) { return MakeSurfaces(g, run); },
-        ProcessRandom, clock_);
+        [window = hwnd_, hilight = PicHilightString, normal = PicNormalString](const SceneGeometry& g,
+                                                                               const SaverSettingsRecord& run) {
+            return MakeSurfaces(window, *hilight, *normal, g, run);
+        },
+        ProcessRandom, clock_, kStreamsPerSlice,
+        [this] {
+            PumpWaiting();
+            return !StopRequested;
+        });
+    if (!scene) return false;
+    scene_ = std::move(scene);
+    BackBuffer = std::static_pointer_cast<clsDC>(scene_->Surfaces().BackBuffer);  // made by MakeSurfaces
     bufferLeft_ = CentringOffset(W, BackBuffer->BuffWid());
     bufferTop_ = CentringOffset(H, BackBuffer->BuffHei());
+    return true;
 }
 
 void SSForm::DrawLoop() {
@@ -277,7 +308,7 @@ void SSForm::DrawLoop() {
         if (displayChanged_) {
             displayChanged_ = false;
             CoverVirtualScreen();
-            BuildScene();
+            if (!BuildScene()) return;
         }
         const uint32_t t0 = GetTickCount();
         BackBuffer->BeginFrame();
@@ -291,6 +322,10 @@ void SSForm::DrawLoop() {
         // A close in a pump releases every object of the run: the loop touches none of them again.
         WaitTicks(FrameWait(scene_->Settings().Speed, TickDiff(GetTickCount(), t0)));
     }
+}
+
+void SSForm::PumpWaiting() {
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT) Pump();
 }
 
 // Pumps only when a message is there: under Wine every look into an empty queue is a round trip

@@ -43,7 +43,7 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     void OnLoad();
-    SceneSurfaces MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run);
+    void Stop();
     void OnInput();
     void OnMouseMove(double x, double y);
     void OnFocus();
@@ -53,14 +53,16 @@ private:
 
     void CoverVirtualScreen();
     int InitSS();
-    void BuildScene();
+    bool BuildScene();
     void DrawLoop();
     void WaitTicks(int32_t ms);
     void Pump();
+    void PumpWaiting();
 
-    // Decoded before the window exists, so a broken picture leaves no window behind.
-    PictureBox PicNormalString;
-    PictureBox PicHilightString;
+    // Decoded before the window exists, so a broken picture leaves no window behind. Shared with
+    // the thread that fills the glyph strips, which may outlive the window.
+    std::shared_ptr<const PictureBox> PicNormalString;
+    std::shared_ptr<const PictureBox> PicHilightString;
     HWND hwnd_ = nullptr;
     HWND DummyText = nullptr;
 
