@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <system_error>
+#include <utility>
+
 #include "assets/resource.h"
 #include "model/Numeric.h"
 #include "saver/SceneMath.h"
@@ -188,7 +191,10 @@ void SSForm::OnPaint() {
     // Frames show only what changed: whatever else overwrote the window is repaired here, in full.
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    if (BackBuffer) BackBuffer->Flip(dc, bufferLeft_, bufferTop_);
+    if (frameRunning_)
+        paintAll_ = true;
+    else if (BackBuffer)
+        BackBuffer->Flip(dc, bufferLeft_, bufferTop_);
     EndPaint(hwnd_, &ps);
 }
 
@@ -204,6 +210,7 @@ void SSForm::OnClose() {
 void SSForm::Release() {
     if (released_) return;
     released_ = true;
+    if (frameRunning_) return;  // the frame keeps what it uses: the process ends under it (InitSS)
     scene_.reset();
     BackBuffer.reset();
 }
@@ -260,6 +267,7 @@ int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
     try {
         if (BuildScene()) {
+            frames_ = std::make_unique<FrameThread>();
             if (!IsPreview) ShowCursor(FALSE);
             DrawLoop();
             if (!IsPreview) ShowCursor(TRUE);
@@ -272,6 +280,9 @@ int SSForm::InitSS() {
         return 1;
     }
     if (IsWindow(hwnd_) && !closing_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    // A frame left half-way still works on the scene on its thread: rather than wait for it, or
+    // tear down what it uses, the process ends under it, the window already gone.
+    if (frameRunning_) TerminateProcess(GetCurrentProcess(), 0);
     return 0;
 }
 
@@ -311,9 +322,7 @@ void SSForm::DrawLoop() {
             if (!BuildScene()) return;
         }
         const uint32_t t0 = GetTickCount();
-        BackBuffer->BeginFrame();
-        scene_->Frame();
-        BackBuffer->EndFrame();
+        if (!RunFrame()) return;
         {
             WindowDC front(hwnd_);
             BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
@@ -322,6 +331,29 @@ void SSForm::DrawLoop() {
         // A close in a pump releases every object of the run: the loop touches none of them again.
         WaitTicks(FrameWait(scene_->Settings().Speed, TickDiff(GetTickCount(), t0)));
     }
+}
+
+// The frame's work on the frame thread, while this thread answers input. False when the run was
+// stopped meanwhile: the frame is left to run on.
+bool SSForm::RunFrame() {
+    frameRunning_ = true;
+    frames_->Start([scene = scene_.get(), back = BackBuffer.get()] {
+        back->BeginFrame();
+        scene->Frame();
+        back->EndFrame();
+    });
+    const HANDLE done = frames_->Done();
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0) break;
+        if (woken == WAIT_FAILED) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+        Pump();
+        if (StopRequested) return false;
+    }
+    frameRunning_ = false;
+    if (std::exception_ptr error = frames_->TakeError()) std::rethrow_exception(error);
+    if (std::exchange(paintAll_, false)) InvalidateRect(hwnd_, nullptr, FALSE);
+    return true;
 }
 
 void SSForm::PumpWaiting() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/TickClock.h"
+#include "saver/FrameThread.h"
 #include "saver/Scene.h"
 #include "surface/clsDC.h"
 
@@ -55,6 +56,7 @@ private:
     int InitSS();
     bool BuildScene();
     void DrawLoop();
+    bool RunFrame();
     void WaitTicks(int32_t ms);
     void Pump();
     void PumpWaiting();
@@ -83,6 +85,12 @@ private:
 
     bool closing_ = false;
     bool released_ = false;
+
+    std::unique_ptr<FrameThread> frames_;
+    // A frame's work is under way on the frame thread: nothing but it may touch the scene.
+    bool frameRunning_ = false;
+    // A paint came while a frame ran: the whole window is painted again after it.
+    bool paintAll_ = false;
 };
 
 }  // namespace zarnek
