@@ -44,6 +44,11 @@ bool EndsARun(UINT msg) {
 
 // Streams set up between two looks at the window's messages: about a millisecond of work.
 constexpr size_t kStreamsPerSlice = 4096;
+// A frame this long or longer keeps input waiting too long on the window's thread; the first frame
+// of a scene with this many streams is taken for one (a stream's share of a frame is about a
+// microsecond, more while the first frames fill the registry).
+constexpr int64_t kLongFrameMs = 30;
+constexpr int32_t kStreamsOfALongFrame = 20000;
 
 // The back buffer (cleared, blending as the run's Alpha says) and the two glyph strips filled
 // from the atlases. Runs off the window's thread and may outlive the window: it holds its own
@@ -267,7 +272,6 @@ int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
     try {
         if (BuildScene()) {
-            frames_ = std::make_unique<FrameThread>();
             if (!IsPreview) ShowCursor(FALSE);
             DrawLoop();
             if (!IsPreview) ShowCursor(TRUE);
@@ -308,6 +312,7 @@ bool SSForm::BuildScene() {
         });
     if (!scene) return false;
     scene_ = std::move(scene);
+    lastFrameMs_ = -1;
     BackBuffer = std::static_pointer_cast<clsDC>(scene_->Surfaces().BackBuffer);  // made by MakeSurfaces
     bufferLeft_ = CentringOffset(W, BackBuffer->BuffWid());
     bufferTop_ = CentringOffset(H, BackBuffer->BuffHei());
@@ -333,15 +338,26 @@ void SSForm::DrawLoop() {
     }
 }
 
-// The frame's work on the frame thread, while this thread answers input. False when the run was
-// stopped meanwhile: the frame is left to run on.
+// The frame's work. A frame that takes long (the last one did, or the scene holds streams enough
+// for it) runs on the frame thread while this thread answers input; a short one runs here, which
+// spares every frame of the usual scene two hand-overs between threads. False when the run was
+// stopped during a long frame: that frame is left to run on.
 bool SSForm::RunFrame() {
-    frameRunning_ = true;
-    frames_->Start([scene = scene_.get(), back = BackBuffer.get()] {
+    auto work = [scene = scene_.get(), back = BackBuffer.get()] {
         back->BeginFrame();
         scene->Frame();
         back->EndFrame();
-    });
+    };
+    const uint32_t start = GetTickCount();
+    const bool longFrame = lastFrameMs_ < 0 ? scene_->MaxRowIndex() >= kStreamsOfALongFrame : lastFrameMs_ >= kLongFrameMs;
+    if (!longFrame) {
+        work();
+        lastFrameMs_ = static_cast<int64_t>(TickDiff(GetTickCount(), start));
+        return true;
+    }
+    if (!frames_) frames_ = std::make_unique<FrameThread>();
+    frameRunning_ = true;
+    frames_->Start(work);
     const HANDLE done = frames_->Done();
     for (;;) {
         const DWORD woken = MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -351,6 +367,7 @@ bool SSForm::RunFrame() {
         if (StopRequested) return false;
     }
     frameRunning_ = false;
+    lastFrameMs_ = static_cast<int64_t>(TickDiff(GetTickCount(), start));
     if (std::exception_ptr error = frames_->TakeError()) std::rethrow_exception(error);
     if (std::exchange(paintAll_, false)) InvalidateRect(hwnd_, nullptr, FALSE);
     return true;

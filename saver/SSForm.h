@@ -89,6 +89,8 @@ private:
     std::unique_ptr<FrameThread> frames_;
     // A frame's work is under way on the frame thread: nothing but it may touch the scene.
     bool frameRunning_ = false;
+    // How long the last frame's work took; -1 before the first of a scene.
+    int64_t lastFrameMs_ = -1;
     // A paint came while a frame ran: the whole window is painted again after it.
     bool paintAll_ = false;
 };
