@@ -53,3 +53,7 @@ target_link_libraries(saver_timing PRIVATE gdi32 user32)
 add_executable(soak_probe tools/soak_probe.cpp)
 target_link_options(soak_probe PRIVATE -municode)
 target_link_libraries(soak_probe PRIVATE user32 psapi)
+
+# The atlases as decoded and stretched here, for a comparison with the X11 program's (tools/compare_atlases.sh).
+add_executable(atlas_dump tools/atlas_dump.cpp)
+target_link_libraries(atlas_dump PRIVATE zarnek_win32)
