@@ -161,7 +161,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         }
     }
     options.Settings = ReadSettings(store);
-    if (!options.Root && !options.WindowId && saverWindow && *saverWindow)
+    // xscreensaver starts its hacks with --root and names the window to draw on in the environment.
+    if (!options.WindowId && saverWindow && *saverWindow)
         options.WindowId = WindowIdOrThrow(saverWindow, "XSCREENSAVER_WINDOW");
     return options;
 }
@@ -173,8 +174,8 @@ std::string HelpText(std::string_view program) {
         << "Where it draws (its own full-screen window unless told; that window ends on a key,\n"
         << "a click or the fourth mouse move):\n"
         << "  -root                 the root window\n"
-        << "  -window-id ID         the given window (decimal or 0x hexadecimal); also taken\n"
-        << "                        from XSCREENSAVER_WINDOW\n"
+        << "  -window-id ID         the given window (decimal or 0x hexadecimal)\n"
+        << "  XSCREENSAVER_WINDOW   in the environment, names the window unless -window-id does\n"
         << "  -display NAME         the X display (default $DISPLAY)\n\n"
         << "Messages, fallen as highlighted letters (printable ASCII lines only):\n"
         << "  -message TEXT         one message; give it as often as wanted\n"

@@ -25,7 +25,7 @@ struct ProgramOptions {
     SaverSettingsRecord Settings;
     MessageListType Messages{std::string()};
     bool Root = false;
-    std::optional<unsigned long> WindowId;  // -window-id, or XSCREENSAVER_WINDOW
+    std::optional<unsigned long> WindowId;  // -window-id, or XSCREENSAVER_WINDOW; before Root
     std::string Display;                    // empty: $DISPLAY
     bool Help = false;
 };

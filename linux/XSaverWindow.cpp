@@ -118,10 +118,11 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, cons
     : display_(display), options_(options), atlases_(atlases), screen_(DefaultScreen(display)) {
     random_.Seed(static_cast<uint32_t>(ticks_.Now()));
     XSetErrorHandler(RecordXError);  // a window destroyed under the program must not end it
-    if (options.Root) {
-        window_ = RootWindow(display, screen_);
-    } else if (options.WindowId) {
+    const bool root = options.Root && !options.WindowId;
+    if (options.WindowId) {
         window_ = *options.WindowId;
+    } else if (root) {
+        window_ = RootWindow(display, screen_);
     } else {
         OpenOwnWindow();
     }
@@ -135,7 +136,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, cons
     width_ = a.width;
     height_ = a.height;
     // Resting until the window shows: it tells when it becomes viewable, never when it stops being so.
-    if (!options.Root && a.map_state != IsViewable) clock_.Hold(RestReason::WindowUnmapped, true);
+    if (!root && a.map_state != IsViewable) clock_.Hold(RestReason::WindowUnmapped, true);
     SelectEvents();
     XGCValues values{};
     values.graphics_exposures = False;
@@ -193,7 +194,7 @@ void XSaverWindow::OpenOwnWindow() {
 
 void XSaverWindow::SelectEvents() {
     long mask = StructureNotifyMask | ExposureMask;
-    if (!options_.Root) mask |= VisibilityChangeMask;
+    if (window_ != RootWindow(display_, screen_)) mask |= VisibilityChangeMask;
     if (ownWindow_) mask |= KeyPressMask | ButtonPressMask | PointerMotionMask;
     XSelectInput(display_, window_, mask);
 }

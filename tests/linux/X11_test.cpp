@@ -266,7 +266,7 @@ TEST_F(XRain, TakesItsWindowFromTheEnvironment) {
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", win);
     setenv("XSCREENSAVER_WINDOW", id, 1);
-    Program p({});
+    Program p({"--root"});  // as xscreensaver starts it
     unsetenv("XSCREENSAVER_WINDOW");
     EXPECT_TRUE(Eventually([&] { return Green(win, 0, 0, 320, 240) > 500; })) << p.Errors();
     EXPECT_EQ(Green(root_, 320, 0, kScreenW - 320, kScreenH), 0);

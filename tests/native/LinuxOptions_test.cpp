@@ -91,7 +91,7 @@ TEST(LinuxOptions, WhereItDraws) {
     EXPECT_EQ(Parse({"-window-id", "42"}).WindowId, 42u);
     EXPECT_EQ(Parse({}, "0x10").WindowId, 16u);
     EXPECT_EQ(Parse({"-window-id", "5"}, "0x10").WindowId, 5u);
-    EXPECT_FALSE(Parse({"-root"}, "0x10").WindowId);
+    EXPECT_EQ(Parse({"-root"}, "0x10").WindowId, 16u) << "as xscreensaver starts its hacks";
     EXPECT_FALSE(Parse({}, "").WindowId);
     EXPECT_THROW(Parse({}, "nonsense"), OptionError);
     EXPECT_EQ(Parse({"-display", ":3"}).Display, ":3");
