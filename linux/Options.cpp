@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
 
 #include "startup/Settings.h"
+#include "startup/SettingsGuide.h"
 
 namespace zarnek {
 namespace {
@@ -52,17 +52,6 @@ unsigned long WindowIdOrThrow(std::string_view text, std::string_view source) {
     auto id = ParseWindowId(text);
     if (!id) throw OptionError(std::string(source) + " \"" + std::string(text) + "\" is not a window id");
     return *id;
-}
-
-// What a setting's default looks like on the command line: hundredths for the two reals.
-std::string DefaultText(const SettingDescription& d) {
-    const SaverSettingsRecord defaults;
-    return std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { return std::string(defaults.*f ? "on" : "off"); },
-                                 [&](int32_t SaverSettingsRecord::*f) { return std::to_string(defaults.*f); },
-                                 [&](float SaverSettingsRecord::*f) {
-                                     return std::to_string(std::lround(defaults.*f * 100.0));
-                                 }},
-                      d.Field);
 }
 
 }  // namespace
@@ -182,19 +171,14 @@ std::string HelpText(std::string_view program) {
         << "  -messages FILE        one message per line of FILE\n\n"
         << "Settings (ranges are the settings dialog's; other values are used as given).\n"
         << "Every setting also takes -name=TEXT, TEXT converted as the stored setting is:\n";
-    for (const SettingDescription& d : kSettings) {
-        const std::string name = OptionName(d.Key);
-        std::string range;
-        if (d.IsFlag()) {
-            out << "  -" << name << ", -no-" << name << "\n";
-        } else {
-            out << "  -" << name << " N\n";
-            range = d.Bar.Max > d.Bar.Min ? std::to_string(d.Bar.Min) + " to " + std::to_string(d.Bar.Max)
-                                          : std::string("0 to 15");
-        }
-        out << "      " << d.Meaning << ".\n      ";
-        if (!range.empty()) out << "Range " << range << ", default " << DefaultText(d) << ".\n";
-        else out << "Default " << DefaultText(d) << ".\n";
+    for (const SettingsGuideRow& row : SettingsGuide()) {
+        const std::string name = OptionName(row.Key);
+        const bool flag = kSettings[SettingIndex(row.Key)].IsFlag();
+        out << "  -" << name << (flag ? ", -no-" + name : std::string(" N")) << "\n      " << row.Meaning << ".\n      ";
+        if (flag)
+            out << "Default " << row.Default << ".\n";
+        else
+            out << "Range " << row.Range << "; default " << row.Default << ".\n";
     }
     out << "\n  -help                 this text\n";
     return out.str();

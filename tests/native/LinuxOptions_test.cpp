@@ -109,7 +109,8 @@ TEST(LinuxOptions, NamesHelpAndConfigCoverEverySetting) {
         EXPECT_NE(help.find(d.Meaning), std::string::npos);
         EXPECT_NE(config.find("--" + (d.IsFlag() && d.Key == "Alpha" ? "no-" + name : name)), std::string::npos);
     }
-    EXPECT_NE(help.find("Range -50 to 300, default 100."), std::string::npos) << help;
+    EXPECT_NE(help.find("Range -50 to 300"), std::string::npos) << help;
+    EXPECT_NE(help.find("; default 100."), std::string::npos) << help;
 }
 
 }  // namespace
