@@ -15,7 +15,8 @@ namespace {
 
 constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
-// The settings as texts, read through the registry's conversion; a key not given reads its default.
+// The settings as texts, read through the registry's conversion; a key not given reads its
+// default. Options are never saved, so the store is only read.
 class OptionStore : public SettingsStore {
 public:
     std::map<std::string, std::string, std::less<>> texts;
@@ -141,10 +142,10 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
                 store.texts[std::string(d->Key)] = "True";
             else
                 store.texts[std::string(d->Key)] = value();
-        } else if (name.starts_with("no-") && SettingOfOption(name.substr(3)) &&
-                   SettingOfOption(name.substr(3))->IsFlag()) {
+        } else if (const SettingDescription* flag = name.starts_with("no-") ? SettingOfOption(name.substr(3)) : nullptr;
+                   flag && flag->IsFlag()) {
             noValue();
-            store.texts[std::string(SettingOfOption(name.substr(3))->Key)] = "False";
+            store.texts[std::string(flag->Key)] = "False";
         } else {
             throw OptionError("unknown option \"" + std::string(arg) + "\"");
         }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "model/Numeric.h"
@@ -128,25 +129,27 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, cons
     }
     XWindowAttributes a{};
     lastXError = 0;
-    if (!XGetWindowAttributes(display, window_, &a) || lastXError)
-        throw OptionError("there is no window " + std::to_string(window_));
+    if (!XGetWindowAttributes(display, window_, &a) || lastXError) {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", window_);
+        throw OptionError(std::string("there is no window ") + id);
+    }
     if (a.depth < 24 || a.visual->c_class != TrueColor || a.visual->red_mask != 0xFF0000 ||
         a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
         throw OptionError("the window's visual is not 24-bit true colour");
     width_ = a.width;
     height_ = a.height;
-    // Resting until the window shows: it tells when it becomes viewable, never when it stops being so.
+    // Resting until the window shows. It hears when it becomes viewable (VisibilityNotify) and when
+    // it is unmapped itself, but not when an ancestor is.
     if (!root && a.map_state != IsViewable) clock_.Hold(RestReason::WindowUnmapped, true);
     SelectEvents();
     XGCValues values{};
     values.graphics_exposures = False;
-    values.foreground = BlackPixel(display, screen_);
+    values.foreground = 0;  // black in 24-bit true colour
     gc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground, &values);
     int event = 0, error = 0;
     dpms_ = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
-    if (ownWindow_) {
-        XMapRaised(display, window_);
-    }
+    if (ownWindow_) XMapRaised(display, window_);
 }
 
 XSaverWindow::~XSaverWindow() {
