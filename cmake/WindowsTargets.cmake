@@ -24,6 +24,7 @@ add_library(zarnek_win32 STATIC
   surface/ImageDecoder.cpp
   surface/clsDC.cpp
   saver/SSForm.cpp
+  saver/FrameThread.cpp
   settings_dialog/SettingForm.cpp
 )
 target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32)
@@ -62,3 +63,12 @@ target_link_libraries(saver_timing PRIVATE gdi32 user32)
 add_executable(soak_probe tools/soak_probe.cpp)
 target_link_options(soak_probe PRIVATE -municode)
 target_link_libraries(soak_probe PRIVATE user32 psapi)
+
+# Stops a running saver from outside and times its end (tools/measure_stop.sh).
+add_executable(stop_timing tools/stop_timing.cpp)
+target_link_options(stop_timing PRIVATE -municode)
+target_link_libraries(stop_timing PRIVATE user32)
+
+# The atlases as decoded and stretched here, for a comparison with the X11 program's (tools/compare_atlases.sh).
+add_executable(atlas_dump tools/atlas_dump.cpp)
+target_link_libraries(atlas_dump PRIVATE zarnek_win32)

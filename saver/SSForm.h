@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "model/TickClock.h"
+#include "saver/FrameThread.h"
 #include "saver/Scene.h"
 #include "surface/clsDC.h"
 #include "win32/WindowProcedure.h"
@@ -45,7 +46,7 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     void OnLoad();
-    SceneSurfaces MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run);
+    void Stop();
     void OnInput();
     void OnMouseMove(double x, double y);
     void OnFocus();
@@ -55,14 +56,17 @@ private:
 
     void CoverVirtualScreen();
     int InitSS();
-    void BuildScene();
+    bool BuildScene();
     void DrawLoop();
+    bool RunFrame();
     void WaitTicks(int32_t ms);
     void Pump();
+    void PumpWaiting();
 
-    // Decoded before the window exists, so a broken picture leaves no window behind.
-    PictureBox PicNormalString;
-    PictureBox PicHilightString;
+    // Decoded before the window exists, so a broken picture leaves no window behind. Shared with
+    // the thread that fills the glyph strips, which may outlive the window.
+    std::shared_ptr<const PictureBox> PicNormalString;
+    std::shared_ptr<const PictureBox> PicHilightString;
     HWND hwnd_ = nullptr;
     HWND DummyText = nullptr;
 
@@ -83,6 +87,14 @@ private:
 
     bool closing_ = false;
     bool released_ = false;
+
+    std::unique_ptr<FrameThread> frames_;
+    // A frame's work is under way on the frame thread: nothing but it may touch the scene.
+    bool frameRunning_ = false;
+    // How long the last frame's work took; -1 before the first of a scene.
+    int64_t lastFrameMs_ = -1;
+    // A paint came while a frame ran: the whole window is painted again after it.
+    bool paintAll_ = false;
 };
 
 }  // namespace zarnek
