@@ -241,7 +241,7 @@ TEST(Sameness, ASceneSetUpInSlicesIsTheSceneSetUpAtOnce) {
     CaseMaker maker(20261214);
     Figures f;
     for (int i = 0; i < cases; ++i) {
-        Case c = maker.Make();
+        Case c = maker.Make(i);
         c.frames /= 4;  // the frames after an equal set-up only confirm it
         const std::string difference = CompareSliced(c, f);
         ASSERT_EQ(difference, "") << "case " << i << ": " << Describe(c);
