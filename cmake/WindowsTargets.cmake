@@ -18,7 +18,7 @@ add_library(zarnek_win32 STATIC
   saver/SSForm.cpp
   settings_dialog/SettingForm.cpp
 )
-target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32)
+target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid)
 
 add_executable(ZarnekStyle WIN32 startup/WinMain.cpp assets/ZarnekStyle.rc)
 set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")
