@@ -53,3 +53,8 @@ target_link_libraries(saver_timing PRIVATE gdi32 user32)
 add_executable(soak_probe tools/soak_probe.cpp)
 target_link_options(soak_probe PRIVATE -municode)
 target_link_libraries(soak_probe PRIVATE user32 psapi)
+
+# Tells a running saver that the display went off or on, and counts its frames (tools/measure_rest.sh).
+add_executable(saver_notice tools/saver_notice.cpp)
+target_link_options(saver_notice PRIVATE -municode)
+target_link_libraries(saver_notice PRIVATE user32 uuid)
