@@ -30,7 +30,7 @@ done
 ( cd "$work" && exec $wine ZarnekStyle.scr /s ) >/dev/null 2>&1 &
 sleep "${SETTLE:-15}"
 sp=$(for p in $(pgrep -f 'ZarnekStyle.scr'); do grep -qz "WINEPREFIX=$work/prefix" "/proc/$p/environ" 2>/dev/null && echo "$p"; done | head -1)
-run() { ( cd "$work" && $wine saver_notice.exe "$@" 2>/dev/null | tr -d '\r' ); }
+run() { ( cd "$work" && $wine saver_notice.exe "$@" 2>&1 | tr -d '\r' ); }
 
 echo "seen: $(run frames "$secs")"
 run display 0 >/dev/null

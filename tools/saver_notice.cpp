@@ -18,9 +18,11 @@ constexpr wchar_t kClassName[] = L"ZarnekStyleSSForm";
 constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
 constexpr wchar_t kFramesShownMessage[] = L"ZarnekStyleSSFramesShown";
 
+// Sent without SMTO_ABORTIFHUNG: the saver looks into its queue only when a message is there,
+// and Wine takes a window that has not looked for five seconds for a hung one.
 bool FramesShown(HWND window, DWORD_PTR& frames) {
     static const UINT message = RegisterWindowMessageW(kFramesShownMessage);
-    return SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &frames) != 0;
+    return SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 5000, &frames) != 0;
 }
 
 double NowMs() {
@@ -45,7 +47,7 @@ int Display(HWND window, DWORD state) {
     DWORD_PTR result = 0;
     const bool sent = at && WriteProcessMemory(process, at, notice.data(), notice.size(), nullptr) &&
                       SendMessageTimeoutW(window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
-                                          reinterpret_cast<LPARAM>(at), SMTO_ABORTIFHUNG, 5000, &result);
+                                          reinterpret_cast<LPARAM>(at), SMTO_NORMAL, 5000, &result);
     // The saver reads the notice only while it handles it, and that has ended.
     if (at) VirtualFreeEx(process, at, 0, MEM_RELEASE);
     CloseHandle(process);

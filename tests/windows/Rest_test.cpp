@@ -25,11 +25,13 @@ double NowMs() {
     return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The number of frames the saver has shown.
+// The number of frames the saver has shown. Asked without SMTO_ABORTIFHUNG: the saver looks into
+// its queue only when a message is there, and Wine takes a window that has not looked for five
+// seconds for a hung one.
 std::optional<uint32_t> FramesShown(HWND window) {
     static const UINT message = RegisterWindowMessageW(SSForm::kFramesShownMessage);
     DWORD_PTR frames = 0;
-    if (!SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &frames)) return std::nullopt;
+    if (!SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 5000, &frames)) return std::nullopt;
     return static_cast<uint32_t>(frames);
 }
 
@@ -65,7 +67,7 @@ public:
     void Display(DWORD state) { Setting(GUID_CONSOLE_DISPLAY_STATE, sizeof state, state); }
     void Power(WPARAM event, LPARAM data = 0) {
         DWORD_PTR result = 0;
-        ASSERT_TRUE(SendMessageTimeoutW(window_, WM_POWERBROADCAST, event, data, SMTO_ABORTIFHUNG, 5000, &result));
+        ASSERT_TRUE(SendMessageTimeoutW(window_, WM_POWERBROADCAST, event, data, SMTO_NORMAL, 5000, &result));
         EXPECT_EQ(result, DWORD_PTR{TRUE});
     }
     void Session(WPARAM event) { PostMessageW(window_, WM_WTSSESSION_CHANGE, event, 1); }
