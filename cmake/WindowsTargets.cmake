@@ -6,6 +6,14 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # Win32 structures are zero-filled past their size field by design.
 add_compile_options(-Wno-missing-field-initializers)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# Every clean build of one commit gives the same bytes, wherever it is built: no time stamp in
+# the PE header (its checksum then stays the same too) and no build folder in the code.
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>
+                    $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>)
+
+# The manifest, with the project's version filled in; the resource script finds it in this folder.
+configure_file(assets/ZarnekStyle.manifest.in ${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest @ONLY)
 
 add_library(zarnek_win32 STATIC
   startup/WideText.cpp
@@ -25,7 +33,8 @@ set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")
 target_link_libraries(ZarnekStyle PRIVATE zarnek_win32)
 target_link_options(ZarnekStyle PRIVATE -municode -s)
 set_source_files_properties(assets/ZarnekStyle.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.manifest")
+  INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated
+  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")
 
 # GoogleTest from Debian's sources, built for Windows.
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)

@@ -56,9 +56,23 @@ foreach(suite ${suites})
     set(suite_state ${state})
     set(fixture wine)
   endif()
-  add_test(NAME wine.${suite}
-    COMMAND ${session} ${suite_state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe
-      --gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*)
+  if(suite STREQUAL "UnpackedPackage")
+    # On the program unpacked from the release package, not on the one beside the driver.
+    add_test(NAME wine.${suite}
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/release/wine_package.sh ${suite_state} ${CMAKE_BINARY_DIR})
+  else()
+    add_test(NAME wine.${suite}
+      COMMAND ${session} ${suite_state} run ${ZARNEK_WINDOWS_BUILD}/wintests.exe
+        --gtest_filter=${suite}.*:${suite}/*:*/${suite}.*:*/${suite}/*)
+  endif()
   set_tests_properties(wine.${suite} PROPERTIES FIXTURES_REQUIRED ${fixture} RESOURCE_LOCK ${fixture}_session
     TIMEOUT 600)
 endforeach()
+
+# The release: a second build of ZarnekStyle.scr in another folder gives the same bytes, and
+# scripts/package.sh makes the same zip twice with what a user needs (tests/release).
+set(release_test /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/release/release_test.py)
+add_test(NAME release.rebuild_same_bytes COMMAND ${release_test} rebuild ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+add_test(NAME release.package COMMAND ${release_test} package ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(release.rebuild_same_bytes PROPERTIES TIMEOUT 900)
+set_tests_properties(release.package PROPERTIES TIMEOUT 300)

@@ -10,6 +10,7 @@ packages=(
   wine64 xvfb imagemagick xdotool
   fonts-ipafont-gothic
   python3 python3-pil fonts-dejavu-core
+  git unzip
 )
 
 missing=()

@@ -1,11 +1,12 @@
 #pragma once
-// The program's version, 3.4.0.3: major, minor, build, revision (also in assets/ZarnekStyle.rc).
+// The program's version: major, minor, build, revision. The build defines the numbers from the
+// project's version, as it does for the version resource.
 
 namespace zarnek {
 
-inline constexpr int kVersionMajor = 3;
-inline constexpr int kVersionMinor = 4;
-inline constexpr int kVersionBuild = 0;
-inline constexpr int kVersionRevision = 3;
+inline constexpr int kVersionMajor = ZARNEK_VERSION_MAJOR;
+inline constexpr int kVersionMinor = ZARNEK_VERSION_MINOR;
+inline constexpr int kVersionBuild = ZARNEK_VERSION_BUILD;
+inline constexpr int kVersionRevision = ZARNEK_VERSION_REVISION;
 
 }  // namespace zarnek

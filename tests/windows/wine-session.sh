@@ -4,6 +4,7 @@
 #
 #   wine-session.sh STATE_DIR start
 #   wine-session.sh STATE_DIR run TEST_DRIVER.exe [GTEST_ARGS...]
+#       (ZARNEK_SCR_FILE: the ZarnekStyle.scr to test, when not the one beside the driver)
 #   wine-session.sh STATE_DIR stop
 #
 # Several monitors: start with ZARNEK_HEADS (heads as WIDTHxHEIGHT+X+Y, the primary first) and
@@ -75,7 +76,9 @@ case "$action" in
     load
     exe=$1
     shift
-    export ZARNEK_SCR="Z:$(dirname "$(readlink -f "$exe")" | tr / '\\')\\ZarnekStyle.scr"
+    # The program under test: the one built beside the driver unless ZARNEK_SCR_FILE names another.
+    scr=$(readlink -f "${ZARNEK_SCR_FILE:-$(dirname "$exe")/ZarnekStyle.scr}")
+    export ZARNEK_SCR="Z:$(tr / '\\' <<<"$scr")"
     log="$state/run.log"
     for attempt in 1 2; do
       started=$(date +%s%N)

@@ -1,0 +1,118 @@
+#include "startup/SettingsGuide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "saver/FramePacer.h"
+#include "settings_dialog/DialogLayout.h"
+
+namespace zarnek {
+namespace {
+
+const SettingDescription* SettingShownBy(std::string_view control) {
+    for (const SettingDescription& d : kSettings)
+        if (!d.Control.empty() && d.Control == control) return &d;
+    return nullptr;
+}
+
+// The labels on a control's line of the dialog, left to right.
+std::vector<const ControlSpec*> LabelsBeside(const ControlSpec& control) {
+    std::vector<const ControlSpec*> labels;
+    for (const ControlSpec& c : DialogControls())
+        if (c.Kind == ControlKind::Label && c.Top == control.Top) labels.push_back(&c);
+    std::sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->Left < b->Left; });
+    return labels;
+}
+
+std::string DefaultText(const SettingDescription& d) {
+    const SaverSettingsRecord defaults;
+    return std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { return std::string(defaults.*f ? "on" : "off"); },
+                                 [&](int32_t SaverSettingsRecord::*f) { return std::to_string(defaults.*f); },
+                                 [&](float SaverSettingsRecord::*f) {
+                                     return std::to_string(std::lround(static_cast<double>(defaults.*f) * 100));
+                                 }},
+                      d.Field);
+}
+
+std::string Number(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+SettingsGuideRow BarRow(const ControlSpec& bar, const SettingDescription& d) {
+    std::string caption, low, high;
+    for (const ControlSpec* label : LabelsBeside(bar)) {
+        if (label->Left > bar.Left)
+            high = label->Text;
+        else if (caption.empty())
+            caption = label->Text;
+        else
+            low = label->Text;
+    }
+    std::string range = std::to_string(bar.Min) + " to " + std::to_string(bar.Max);
+    if (std::holds_alternative<float SaverSettingsRecord::*>(d.Field)) {
+        range += " (100 stands for 1.0)";
+        if (d.Key == "Speed")
+            range += ": a frame every " + Number(FramePeriod(bar.Min / 100.0)) + " to " +
+                     Number(FramePeriod(bar.Max / 100.0)) + " ms";
+    }
+    return {std::string(d.Key), caption + " (" + low + " / " + high + ")", std::string(d.Meaning), range,
+            DefaultText(d)};
+}
+
+// The character kinds: four push buttons after their caption, each adding its bit to the mask.
+SettingsGuideRow CharacterRow(const ControlSpec& first) {
+    const SettingDescription& d = kSettings[SettingIndex("Character")];
+    std::string buttons, bits;
+    int bit = 1;
+    for (const ControlSpec& c : DialogControls()) {
+        if (c.Kind != ControlKind::PushLikeCheckBox) continue;
+        buttons += (buttons.empty() ? "" : " / ") + std::string(c.Text);
+        bits += (bits.empty() ? "" : ", ") + std::string(c.Text) + " " + std::to_string(bit);
+        bit *= 2;
+    }
+    std::string caption = LabelsBeside(first).front()->Text;
+    return {std::string(d.Key), caption + " (" + buttons + ")", std::string(d.Meaning),
+            "0 to " + std::to_string(bit - 1) + ", the sum of the pressed buttons: " + bits, DefaultText(d)};
+}
+
+}  // namespace
+
+std::vector<SettingsGuideRow> SettingsGuide() {
+    std::vector<SettingsGuideRow> rows;
+    bool characterShown = false;
+    for (const ControlSpec& c : DialogControls()) {
+        const SettingDescription* d = SettingShownBy(c.Name);
+        if (c.Kind == ControlKind::CheckBox && d)
+            rows.push_back({std::string(d->Key), c.Text, std::string(d->Meaning), "on or off", DefaultText(*d)});
+        else if (c.Kind == ControlKind::ScrollBar && d)
+            rows.push_back(BarRow(c, *d));
+        else if (c.Kind == ControlKind::PushLikeCheckBox && !characterShown) {
+            rows.push_back(CharacterRow(c));
+            characterShown = true;
+        }
+    }
+    return rows;
+}
+
+std::string SettingsGuideMarkdown(const std::vector<SettingsGuideRow>& rows) {
+    std::string text = "| Setting | Dialog caption | Meaning | Range | Default |\n|---|---|---|---|---|\n";
+    for (const SettingsGuideRow& r : rows)
+        text += "| `" + r.Key + "` | " + r.Caption + " | " + r.Meaning + " | " + r.Range + " | " + r.Default + " |\n";
+    return text;
+}
+
+std::string SettingsGuideText(const std::vector<SettingsGuideRow>& rows) {
+    std::string text;
+    for (const SettingsGuideRow& r : rows) {
+        if (!text.empty()) text += "\n";
+        text += r.Key + ": " + r.Caption + "\n    " + r.Meaning + "\n    Range: " + r.Range + ". Default: " +
+                r.Default + ".\n";
+    }
+    return text;
+}
+
+}  // namespace zarnek

@@ -1,0 +1,62 @@
+#include "startup/SettingsGuide.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "startup/Settings.h"
+
+namespace zarnek {
+namespace {
+
+TEST(SettingsGuide, EverySettingOnceInTheDialogsOrder) {
+    auto rows = SettingsGuide();
+    std::set<std::string> keys;
+    for (const auto& r : rows) {
+        keys.insert(r.Key);
+        EXPECT_FALSE(r.Caption.empty() || r.Meaning.empty() || r.Range.empty() || r.Default.empty()) << r.Key;
+    }
+    EXPECT_EQ(rows.size(), kSettings.size());
+    EXPECT_EQ(keys.size(), kSettings.size());
+    EXPECT_EQ(rows.front().Key, "Alpha");
+    EXPECT_EQ(rows[5].Key, "Character");
+    EXPECT_EQ(rows.back().Key, "RowLengthError");
+}
+
+TEST(SettingsGuide, RowsTakeCaptionsEndWordsRangesAndDefaultsFromTheTables) {
+    struct Case {
+        const char *key, *caption, *range, *fallback;
+    };
+    const Case cases[] = {
+        {"Alpha", "アルファブレンディングを使用する", "on or off", "on"},
+        {"FromUpperSide", "列は必ず画面上から落ちてくる", "on or off", "off"},
+        {"Speed", "画面更新のはやさ (はやい / おそい)", "-50 to 300 (100 stands for 1.0): a frame every 25 to 200 ms", "100"},
+        {"Volume", "列の量 (すくない / おおい)", "0 to 700 (100 stands for 1.0)", "100"},
+        {"LifeLengthError", "文字寿命のばらつき (ぜんぜん / かなり)", "0 to 50", "10"},
+        {"Character", "文字の種類 (ABC / 123 / カナ / 記号)",
+         "0 to 15, the sum of the pressed buttons: ABC 1, 123 2, カナ 4, 記号 8", "15"},
+    };
+    auto rows = SettingsGuide();
+    for (const Case& c : cases) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.Key == c.key; });
+        ASSERT_NE(row, rows.end()) << c.key;
+        EXPECT_EQ(row->Caption, c.caption);
+        EXPECT_EQ(row->Range, c.range);
+        EXPECT_EQ(row->Default, c.fallback);
+        EXPECT_EQ(row->Meaning, kSettings[SettingIndex(c.key)].Meaning);
+    }
+}
+
+TEST(SettingsGuide, MarkdownAndTextHoldOneEntryPerRow) {
+    std::vector<SettingsGuideRow> rows = {{"A", "キャプション", "does a", "1 to 2", "1"}, {"B", "b", "does b", "on or off", "off"}};
+    EXPECT_EQ(SettingsGuideMarkdown(rows),
+              "| Setting | Dialog caption | Meaning | Range | Default |\n|---|---|---|---|---|\n"
+              "| `A` | キャプション | does a | 1 to 2 | 1 |\n| `B` | b | does b | on or off | off |\n");
+    EXPECT_EQ(SettingsGuideText(rows),
+              "A: キャプション\n    does a\n    Range: 1 to 2. Default: 1.\n\n"
+              "B: b\n    does b\n    Range: on or off. Default: off.\n");
+}
+
+}  // namespace
+}  // namespace zarnek

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Unpacks the release package into a fresh folder whose path holds spaces and letters beyond
+# ASCII, and runs the driver's UnpackedPackage tests under Wine on the ZarnekStyle.scr found there.
+#
+#   wine_package.sh WINE_STATE_DIR BUILD_DIR
+set -euo pipefail
+state=$1
+build=$(readlink -f "$2")
+cd "$(dirname "$0")/../.."
+
+out="$build/package-wine"
+rm -rf "$out"
+scripts/package.sh --from "$build" --out "$out" >/dev/null
+folder="$out/Zarnek Style テスト Ünïcode"
+mkdir "$folder"
+unzip -q "$out"/ZarnekStyle-*-win64.zip -d "$folder"
+# Wine reads the environment in the locale's character set: the path must arrive as UTF-8.
+LC_ALL=C.UTF-8 ZARNEK_SCR_FILE="$folder/ZarnekStyle.scr" \
+  tests/windows/wine-session.sh "$state" run "$build/windows/wintests.exe" --gtest_filter='UnpackedPackage.*'

@@ -1,0 +1,53 @@
+// The release package as a user meets it: unpacked into a folder whose path holds spaces and
+// letters beyond ASCII (tests/release/wine_package.sh unpacks it and names the program), the
+// program shows its version and runs full screen until a key.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Harness.h"
+#include "saver/SSForm.h"
+#include "startup/Version.h"
+
+namespace zarnek::testing {
+namespace {
+
+TEST(UnpackedPackage, StartsFromAFolderWithSpacesAndLettersBeyondAscii) {
+    const std::wstring scr = ScrPath();
+    ASSERT_NE(scr.find(L' '), std::wstring::npos) << "the unpacked program's path";
+    ASSERT_TRUE(std::any_of(scr.begin(), scr.end(), [](wchar_t c) { return c > 127; }));
+    ASSERT_NE(GetFileAttributesW(scr.c_str()), INVALID_FILE_ATTRIBUTES) << "the path arrived intact";
+
+    std::vector<BYTE> info(GetFileVersionInfoSizeW(scr.c_str(), nullptr));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(scr.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(kVersionMinor, kVersionMajor)));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(kVersionRevision, kVersionBuild)));
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\041104B0\\FileVersion",
+                               reinterpret_cast<void**>(&text), &length));
+    EXPECT_EQ(std::wstring(text), std::to_wstring(kVersionMajor) + L"." + std::to_wstring(kVersionMinor) + L"." +
+                                      std::to_wstring(kVersionBuild) + L"." + std::to_wstring(kVersionRevision));
+
+    MovePointer(0, 0);  // a new window gets a move event at the pointer: (0, 0) is not counted
+    PumpFor(100);
+    SaverProcess saver(L"/s");
+    HWND window = saver.WaitForWindow([](HWND w) {
+        return ClassOf(w) == SSForm::kClassName && TextOf(w) == L"ZarnekStyleSSMainForm" && IsWindowVisible(w);
+    });
+    ASSERT_TRUE(window);
+    PumpFor(1500);
+    Screenshot screen = CaptureScreen();
+    EXPECT_TRUE(std::any_of(screen.Pixels.begin(), screen.Pixels.end(), [](uint32_t p) { return (p >> 8 & 0xFF) > 100; }))
+        << "green rain on the screen";
+    EXPECT_FALSE(saver.WaitForExit(0)) << "still running";
+    PressKey(VK_SPACE);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace zarnek::testing
