@@ -19,7 +19,7 @@ constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
 constexpr wchar_t kFramesShownMessage[] = L"ZarnekStyleSSFramesShown";
 
 // Sent without SMTO_ABORTIFHUNG: the saver looks into its queue only when a message is there,
-// and Wine takes a window that has not looked for five seconds for a hung one.
+// and Wine takes a busy window that has not looked for five seconds for a hung one.
 bool FramesShown(HWND window, DWORD_PTR& frames) {
     static const UINT message = RegisterWindowMessageW(kFramesShownMessage);
     return SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 5000, &frames) != 0;

@@ -26,8 +26,8 @@ double NowMs() {
 }
 
 // The number of frames the saver has shown. Asked without SMTO_ABORTIFHUNG: the saver looks into
-// its queue only when a message is there, and Wine takes a window that has not looked for five
-// seconds for a hung one.
+// its queue only when a message is there, and Wine takes a busy window that has not looked for
+// five seconds for a hung one.
 std::optional<uint32_t> FramesShown(HWND window) {
     static const UINT message = RegisterWindowMessageW(SSForm::kFramesShownMessage);
     DWORD_PTR frames = 0;
