@@ -24,6 +24,7 @@ add_library(zarnek_win32 STATIC
   surface/ImageDecoder.cpp
   surface/clsDC.cpp
   saver/SSForm.cpp
+  saver/FrameThread.cpp
   settings_dialog/SettingForm.cpp
 )
 target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid)
@@ -67,3 +68,8 @@ target_link_libraries(soak_probe PRIVATE user32 psapi)
 add_executable(saver_notice tools/saver_notice.cpp)
 target_link_options(saver_notice PRIVATE -municode)
 target_link_libraries(saver_notice PRIVATE user32 uuid)
+
+# Stops a running saver from outside and times its end (tools/measure_stop.sh).
+add_executable(stop_timing tools/stop_timing.cpp)
+target_link_options(stop_timing PRIVATE -municode)
+target_link_libraries(stop_timing PRIVATE user32)

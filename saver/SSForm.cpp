@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "assets/resource.h"
 #include "model/Numeric.h"
 #include "saver/FramePacer.h"
 #include "saver/SceneMath.h"
+#include "saver/SceneSetUp.h"
 #include "startup/ProcessState.h"
 #include "startup/WideText.h"
 #include "startup/modWindowSetting.h"
@@ -62,6 +64,37 @@ bool WaitForMessage(DWORD ms) {
     return MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT;
 }
 
+// Streams set up between two looks at the window's messages: about a millisecond of work.
+constexpr size_t kStreamsPerSlice = 4096;
+// A frame this long or longer keeps input waiting too long on the window's thread; the first frame
+// of a scene with this many streams is taken for one (a stream's share of a frame is about a
+// microsecond, more while the first frames fill the registry).
+constexpr int64_t kLongFrameMs = 30;
+constexpr int32_t kStreamsOfALongFrame = 20000;
+
+// The back buffer (cleared, blending as the run's Alpha says) and the two glyph strips filled
+// from the atlases. Runs off the window's thread and may outlive the window: it holds its own
+// references to the pictures, and a window already gone only leaves it without a context to
+// match, which a 32-bit section does not need.
+SceneSurfaces MakeSurfaces(HWND window, const PictureBox& hilightPicture, const PictureBox& normalPicture,
+                           const SceneGeometry& g, const SaverSettingsRecord& run) {
+    // The three surfaces draw glyphs among themselves on their pixels.
+    auto composer = std::make_shared<SurfaceComposer>();
+    auto back = std::make_shared<clsDC>(composer);
+    back->CreateBitMap(window, g.BuffWid, g.BuffHei);
+    back->Clear(0);
+    back->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
+
+    auto hilight = std::make_shared<clsDC>(composer);
+    hilight->CreateBitMap(window, g.StripWid, g.StripHei);
+    auto normal = std::make_shared<clsDC>(composer);
+    normal->CreateBitMap(window, g.StripWid, g.StripHei);
+    for (auto [strip, picture] : {std::pair{hilight.get(), &hilightPicture}, std::pair{normal.get(), &normalPicture}})
+        strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
+                             picture->Height(), SRCCOPY, 255);
+    return {back, hilight, normal};
+}
+
 }  // namespace
 
 void SSForm::RegisterWindowClass() {
@@ -79,8 +112,9 @@ void SSForm::RegisterWindowClass() {
 }
 
 SSForm::SSForm()
-    : PicNormalString(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture")),
-      PicHilightString(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture")) {
+    : PicNormalString(std::make_shared<PictureBox>(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture"))),
+      PicHilightString(
+          std::make_shared<PictureBox>(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture"))) {
     RegisterWindowClass();
     // Not in the task bar, no border; shown and placed by the start methods.
     hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
@@ -163,8 +197,15 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
+// The window goes at once; what the run still has to let go of, a scene of millions of streams
+// or a set-up under way, goes after it.
+void SSForm::Stop() {
+    StopRequested = true;
+    if (!IsPreview) ShowWindow(hwnd_, SW_HIDE);
+}
+
 void SSForm::OnInput() {
-    if (!IsPreview) StopRequested = true;
+    if (!IsPreview) Stop();
 }
 
 void SSForm::OnMouseMove(double x, double y) {
@@ -173,7 +214,7 @@ void SSForm::OnMouseMove(double x, double y) {
     LastMouseX = RoundToInt32(x);
     LastMouseY = RoundToInt32(y);
     if (MouseMoveCount >= 3)
-        StopRequested = true;
+        Stop();
     else
         ++MouseMoveCount;
 }
@@ -218,7 +259,16 @@ void SSForm::OnSessionChange(WPARAM event) {
 
 void SSForm::OnRestNotice(RestReason reason, bool holds) {
     if (IsPreview) return;  // the preview lives in a visible dialog: it never rests
+    // A long frame on the frame thread reads the clock: it changes once that frame has ended.
+    if (frameRunning_) {
+        deferredNotices_.emplace_back(reason, holds);
+        return;
+    }
     if (clock_.Hold(reason, holds)) restEnded_ = true;
+}
+
+void SSForm::TakeDeferredNotices() {
+    for (auto [reason, holds] : std::exchange(deferredNotices_, {})) OnRestNotice(reason, holds);
 }
 
 // Only the full-screen run rests. Windows reports the display's state at once on registering.
@@ -236,14 +286,17 @@ void SSForm::OnPaint() {
     // Frames show only what changed: whatever else overwrote the window is repaired here, in full.
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    if (BackBuffer) BackBuffer->Flip(dc, bufferLeft_, bufferTop_);
+    if (frameRunning_)
+        paintAll_ = true;
+    else if (BackBuffer)
+        BackBuffer->Flip(dc, bufferLeft_, bufferTop_);
     EndPaint(hwnd_, &ps);
 }
 
 void SSForm::OnClose() {
     if (closing_) return;
     closing_ = true;
-    StopRequested = true;
+    Stop();
     Pump();
     Release();
     DestroyWindow(hwnd_);
@@ -252,6 +305,7 @@ void SSForm::OnClose() {
 void SSForm::Release() {
     if (released_) return;
     released_ = true;
+    if (frameRunning_) return;  // the frame keeps what it uses: the process ends under it (InitSS)
     scene_.reset();
     BackBuffer.reset();
 }
@@ -305,31 +359,14 @@ int SSForm::InitPreview() {
     return InitSS();
 }
 
-SceneSurfaces SSForm::MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run) {
-    // The three surfaces draw glyphs among themselves on their pixels.
-    auto composer = std::make_shared<SurfaceComposer>();
-    BackBuffer = std::make_shared<clsDC>(composer);
-    BackBuffer->CreateBitMap(hwnd_, g.BuffWid, g.BuffHei);
-    BackBuffer->Clear(0);
-    BackBuffer->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
-
-    auto hilight = std::make_shared<clsDC>(composer);
-    hilight->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-    auto normal = std::make_shared<clsDC>(composer);
-    normal->CreateBitMap(hwnd_, g.StripWid, g.StripHei);
-    for (auto [strip, picture] : {std::pair{hilight.get(), &PicHilightString}, std::pair{normal.get(), &PicNormalString}})
-        strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
-                             picture->Height(), SRCCOPY, 255);
-    return {BackBuffer, hilight, normal};
-}
-
 int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
     try {
-        BuildScene();
-        if (!IsPreview) ShowCursor(FALSE);
-        DrawLoop();
-        if (!IsPreview) ShowCursor(TRUE);
+        if (BuildScene()) {
+            if (!IsPreview) ShowCursor(FALSE);
+            DrawLoop();
+            if (!IsPreview) ShowCursor(TRUE);
+        }
     } catch (const std::bad_alloc&) {
         ShowRunError("Out of memory");
         return 1;
@@ -338,22 +375,39 @@ int SSForm::InitSS() {
         return 1;
     }
     if (IsWindow(hwnd_) && !closing_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    // A frame left half-way still works on the scene on its thread: rather than wait for it, or
+    // tear down what it uses, the process ends under it, the window already gone.
+    if (frameRunning_) TerminateProcess(GetCurrentProcess(), 0);
     return 0;
 }
 
 // A new scene for the client area as it is now; the old one goes first, so the two are never
-// held at once.
-void SSForm::BuildScene() {
+// held at once. The window keeps answering input while it is set up: false when the run was
+// stopped meanwhile, and then nothing of the set-up is left.
+bool SSForm::BuildScene() {
     scene_.reset();
+    BackBuffer.reset();
     RECT client{};
     GetClientRect(hwnd_, &client);
     const int32_t W = client.right - client.left, H = client.bottom - client.top;
-    scene_ = std::make_unique<Scene>(
+    auto scene = SetUpScene(
         SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, W, H,
-        [this](const SceneGeometry& g, const SaverSettingsRecord& run) { return MakeSurfaces(g, run); },
-        ProcessRandom, clock_);
+        [window = hwnd_, hilight = PicHilightString, normal = PicNormalString](const SceneGeometry& g,
+                                                                               const SaverSettingsRecord& run) {
+            return MakeSurfaces(window, *hilight, *normal, g, run);
+        },
+        ProcessRandom, clock_, kStreamsPerSlice,
+        [this] {
+            PumpWaiting();
+            return !StopRequested;
+        });
+    if (!scene) return false;
+    scene_ = std::move(scene);
+    lastFrameMs_ = -1;
+    BackBuffer = std::static_pointer_cast<clsDC>(scene_->Surfaces().BackBuffer);  // made by MakeSurfaces
     bufferLeft_ = CentringOffset(W, BackBuffer->BuffWid());
     bufferTop_ = CentringOffset(H, BackBuffer->BuffHei());
+    return true;
 }
 
 // Frame k is due at the schedule's start + k periods: a wait that ends late delays one frame, not
@@ -369,14 +423,13 @@ void SSForm::DrawLoop() {
         if (displayChanged_) {
             displayChanged_ = false;
             CoverVirtualScreen();
-            BuildScene();
+            if (!BuildScene()) return;
         }
         // What the window showed may have been covered or lost while it rested.
         const bool whole = std::exchange(restEnded_, false);
         if (whole) pacer.Restart(PreciseNow());
-        BackBuffer->BeginFrame();
-        scene_->Frame();
-        BackBuffer->EndFrame();
+        if (!RunFrame()) return;
+        TakeDeferredNotices();
         {
             WindowDC front(hwnd_);
             if (whole)
@@ -389,6 +442,45 @@ void SSForm::DrawLoop() {
         // A close in a pump releases every object of the run: the loop touches none of them again.
         WaitUntil(pacer.FrameEnded(PreciseNow()));
     }
+}
+
+// The frame's work. A frame that takes long (the last one did, or the scene holds streams enough
+// for it) runs on the frame thread while this thread answers input; a short one runs here, which
+// spares every frame of the usual scene two hand-overs between threads. False when the run was
+// stopped during a long frame: that frame is left to run on.
+bool SSForm::RunFrame() {
+    auto work = [scene = scene_.get(), back = BackBuffer.get()] {
+        back->BeginFrame();
+        scene->Frame();
+        back->EndFrame();
+    };
+    const uint32_t start = GetTickCount();
+    const bool longFrame = lastFrameMs_ < 0 ? scene_->MaxRowIndex() >= kStreamsOfALongFrame : lastFrameMs_ >= kLongFrameMs;
+    if (!longFrame) {
+        work();
+        lastFrameMs_ = static_cast<int64_t>(TickDiff(GetTickCount(), start));
+        return true;
+    }
+    if (!frames_) frames_ = std::make_unique<FrameThread>();
+    frameRunning_ = true;
+    frames_->Start(work);
+    const HANDLE done = frames_->Done();
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0) break;
+        if (woken == WAIT_FAILED) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+        Pump();
+        if (StopRequested) return false;
+    }
+    frameRunning_ = false;
+    lastFrameMs_ = static_cast<int64_t>(TickDiff(GetTickCount(), start));
+    if (std::exception_ptr error = frames_->TakeError()) std::rethrow_exception(error);
+    if (std::exchange(paintAll_, false)) InvalidateRect(hwnd_, nullptr, FALSE);
+    return true;
+}
+
+void SSForm::PumpWaiting() {
+    if (MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT) Pump();
 }
 
 // Answers messages until `due` (milliseconds of PreciseNow), a stop or a rest. Pumps only when a

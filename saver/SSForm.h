@@ -6,8 +6,11 @@
 #include <wtsapi32.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "model/TickClock.h"
+#include "saver/FrameThread.h"
 #include "saver/RunClock.h"
 #include "saver/Scene.h"
 #include "surface/Win32Handles.h"
@@ -52,7 +55,7 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     void OnLoad();
-    SceneSurfaces MakeSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run);
+    void Stop();
     void OnInput();
     void OnMouseMove(double x, double y);
     void OnFocus();
@@ -62,19 +65,23 @@ private:
     void OnPowerBroadcast(WPARAM event, LPARAM lParam);
     void OnSessionChange(WPARAM event);
     void OnRestNotice(RestReason reason, bool holds);
+    void TakeDeferredNotices();
     void ListenForRestNotices();
 
     void CoverVirtualScreen();
     int InitSS();
-    void BuildScene();
+    bool BuildScene();
     void DrawLoop();
+    bool RunFrame();
     void WaitUntil(double due);
     void RestUntilSeen();
     void Pump();
+    void PumpWaiting();
 
-    // Decoded before the window exists, so a broken picture leaves no window behind.
-    PictureBox PicNormalString;
-    PictureBox PicHilightString;
+    // Decoded before the window exists, so a broken picture leaves no window behind. Shared with
+    // the thread that fills the glyph strips, which may outlive the window.
+    std::shared_ptr<const PictureBox> PicNormalString;
+    std::shared_ptr<const PictureBox> PicHilightString;
     HWND hwnd_ = nullptr;
     HWND DummyText = nullptr;
 
@@ -82,6 +89,7 @@ private:
     // The model's clock: it stands still while nobody can see the run.
     RunClock clock_{ticks_};
     bool restEnded_ = false;  // the next frame repaints the whole window and restarts the pacing
+    std::vector<std::pair<RestReason, bool>> deferredNotices_;  // came during a frame on the frame thread
     PowerNotice displayNotice_;
     SessionNotice sessionNotice_;
     const UINT framesShownMessage_ = RegisterWindowMessageW(kFramesShownMessage);
@@ -102,6 +110,14 @@ private:
 
     bool closing_ = false;
     bool released_ = false;
+
+    std::unique_ptr<FrameThread> frames_;
+    // A frame's work is under way on the frame thread: nothing but it may touch the scene.
+    bool frameRunning_ = false;
+    // How long the last frame's work took; -1 before the first of a scene.
+    int64_t lastFrameMs_ = -1;
+    // A paint came while a frame ran: the whole window is painted again after it.
+    bool paintAll_ = false;
 };
 
 }  // namespace zarnek

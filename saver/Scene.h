@@ -39,8 +39,21 @@ public:
     // scene of a W x H client. Every stream's set-up draws from `rnd` in stream order.
     Scene(const SaverSettingsRecord& settings, RunKind kind, const MessageListType& messages, double W,
           double H, const SurfaceFactory& makeSurfaces, UniformSource& rnd, TickClock& clock);
+    // The same scene in steps, for a set-up that must answer input while it works: this begins it
+    // (the stream count, the geometry, the registry; the same errors, before any surface exists),
+    // UseSurfaces and then MakeStreams until it returns true finish it. A scene dropped half-way
+    // holds nothing of anybody else's.
+    Scene(const SaverSettingsRecord& settings, RunKind kind, MessageListType messages, double W, double H,
+          UniformSource& rnd, TickClock& clock);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    // Wires the registry to the surfaces made for Geometry() and Settings(); once, before the
+    // first stream.
+    void UseSurfaces(SceneSurfaces surfaces);
+    // Sets up at most `count` more streams, in index order; true once every stream exists.
+    bool MakeStreams(size_t count);
+    bool Ready() const { return RowArray.size() == static_cast<size_t>(MaxRowIndex_) + 1; }
 
     // One frame: every stream in index order writes its next cell, then the registry draws.
     void Frame();
@@ -61,6 +74,8 @@ private:
     SceneSurfaces surfaces_;
     std::shared_ptr<LetterCollecter> Collecter_;
     std::vector<Row> RowArray;
+    // Dealt out to the streams; dropped once they all exist.
+    MessageListType messages_;
 };
 
 }  // namespace zarnek

@@ -77,6 +77,12 @@ public:
                                             rnd, clock);
         });
     }
+    // A run whose scene `setUp` makes from the run's parts, as the saver's window sets one up in
+    // steps; a set-up error ends the run before its first frame as above.
+    template <class SetUp>
+    SceneRun(uint32_t seed, std::vector<DrawCall>* log, SetUp&& setUp) : RunParts(seed, log) {
+        Guard([&] { scene = setUp(static_cast<RunParts&>(*this)); });
+    }
     // One frame at tick `now`; false once an error has ended the run.
     bool Frame(uint32_t now) {
         clock.now = now;

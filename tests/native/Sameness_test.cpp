@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "RainRun.h"
+#include "saver/SceneSetUp.h"
 
 namespace zarnek {
 namespace {
@@ -108,11 +109,11 @@ struct Figures {
     std::map<std::string, int> errors;  // by text, "" for runs that ended without one
 };
 
-// The first difference between the two runs of a case, or "".
-std::string Compare(const Case& c, Figures& f) {
-    std::vector<DrawCall> sceneDraws, referenceDraws;
-    SceneRun scene(c.s, c.kind, c.messages, c.W, c.H, c.seed, &sceneDraws);
-    ReferenceRun reference(c.s, c.kind, c.messages, c.W, c.H, c.seed, &referenceDraws);
+// The first difference between two runs of a case, or "": frame by frame, the draws (logged in
+// sceneDraws and referenceDraws), the random draws, the live cells and the error.
+template <class Other>
+std::string CompareRuns(const Case& c, Figures& f, SceneRun& scene, std::vector<DrawCall>& sceneDraws,
+                        Other& reference, std::vector<DrawCall>& referenceDraws) {
     std::mt19937 pace(c.seed);
     uint32_t now = c.start;
     for (int frame = 0;; ++frame) {
@@ -148,6 +149,53 @@ std::string Compare(const Case& c, Figures& f) {
     return "";
 }
 
+std::string Compare(const Case& c, Figures& f) {
+    std::vector<DrawCall> sceneDraws, referenceDraws;
+    SceneRun scene(c.s, c.kind, c.messages, c.W, c.H, c.seed, &sceneDraws);
+    ReferenceRun reference(c.s, c.kind, c.messages, c.W, c.H, c.seed, &referenceDraws);
+    return CompareRuns(c, f, scene, sceneDraws, reference, referenceDraws);
+}
+
+auto Fields(const Row& row) {
+    const Row::Snapshot s = row.Inspect();
+    return std::make_tuple(s.ColumnCount, s.LineCount, s.CellWid, s.CellHei, s.Column, s.Line, s.LengthLimit,
+                    s.LettersWritten, s.BlankRun, s.MessagePos, s.MessageDelay, s.LifeOffset, row.StringMode,
+                    row.RowString);
+}
+
+// The scene set up in steps, as the saver's window sets it up, against the scene set up at once:
+// the same streams after the set-up, then the same frames. Odd cases go through the window's own
+// set-up with a random slice, even ones through the steps with a random size for every slice
+// (none now and then).
+std::string CompareSliced(const Case& c, Figures& f) {
+    std::vector<DrawCall> onceDraws, slicedDraws;
+    SceneRun once(c.s, c.kind, c.messages, c.W, c.H, c.seed, &onceDraws);
+    std::mt19937 cut(c.seed);
+    const size_t streams = once.scene ? once.scene->Rows().size() : 1000;
+    auto size = [&] { return std::uniform_int_distribution<size_t>(0, streams + 1)(cut) / (cut() % 4 + 1); };
+    int turns = 0;
+    SceneRun sliced(c.seed, &slicedDraws, [&](testing::RunParts& parts) {
+        if (c.seed % 2)
+            return SetUpScene(
+                c.s, c.kind, c.messages, c.W, c.H, [&](const SceneGeometry&, const SaverSettingsRecord&) { return parts.surfaces; },
+                parts.rnd, parts.clock, size() + 1, [&] { return ++turns > 0; });
+        auto scene = std::make_unique<Scene>(c.s, c.kind, c.messages, c.W, c.H, parts.rnd, parts.clock);
+        scene->UseSurfaces(parts.surfaces);
+        while (!scene->MakeStreams(size())) ++turns;
+        return scene;
+    });
+    if (once.rnd.draws != sliced.rnd.draws)
+        return std::to_string(sliced.rnd.draws) + " random draws in the set-up against " + std::to_string(once.rnd.draws);
+    if (once.scene && sliced.scene) {
+        const auto& a = once.scene->Rows();
+        const auto& b = sliced.scene->Rows();
+        if (a.size() != b.size()) return std::to_string(b.size()) + " streams against " + std::to_string(a.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            if (Fields(a[i]) != Fields(b[i])) return "stream " + std::to_string(i) + " differs";
+    }
+    return CompareRuns(c, f, once, onceDraws, sliced, slicedDraws);
+}
+
 TEST(Sameness, SceneDrawsAsTheReferenceWalk) {
     const char* asked = std::getenv("ZARNEK_SAMENESS_CASES");
     const int cases = asked ? std::atoi(asked) : 40;
@@ -164,6 +212,21 @@ TEST(Sameness, SceneDrawsAsTheReferenceWalk) {
                 f.cases, f.frames, f.draws, f.randomDraws, seconds);
     for (const auto& [text, count] : f.errors)
         std::printf("  %5d %s\n", count, text.empty() ? "(no error)" : text.c_str());
+}
+
+TEST(Sameness, ASceneSetUpInSlicesIsTheSceneSetUpAtOnce) {
+    const char* asked = std::getenv("ZARNEK_SAMENESS_CASES");
+    const int cases = asked ? std::atoi(asked) : 40;
+    CaseMaker maker(20261214);
+    Figures f;
+    for (int i = 0; i < cases; ++i) {
+        Case c = maker.Make();
+        c.frames /= 4;  // the frames after an equal set-up only confirm it
+        const std::string difference = CompareSliced(c, f);
+        ASSERT_EQ(difference, "") << "case " << i << ": " << Describe(c);
+    }
+    std::printf("%d cases set up in slices, %ld frames, %ld random draws compared\n", f.cases, f.frames,
+                f.randomDraws);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -259,6 +260,55 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
             PressKey(VK_ESCAPE);
             EXPECT_EQ(saver.WaitForExit(10000), std::optional<DWORD>(0));
         }
+    }
+}
+
+// Stored values far beyond the dialog's take seconds to set up and seconds a frame: millions of
+// streams, or glyph strips of tens of MB stretched from the atlases. A key or a close from the
+// system during the set-up (the first one or the one after a display change) or during a frame
+// still ends the run at once: the window goes (in milliseconds; the bound here only tolerates a
+// loaded machine) and the process ends.
+TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> settings;
+        DWORD after;  // ms after the window shows, or after the display change
+        bool close, afterDisplayChange;
+    };
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> streams{{L"Volume", L"4500000"}},
+        strips{{L"LetterWidth", L"200"}, {L"LetterHeight", L"200"}};
+    for (const Case& c : {Case{"four million streams, a key in the set-up", streams, 300, false, false},
+                          Case{"four million streams, a close in the set-up", streams, 300, true, false},
+                          Case{"four million streams, a key in the first frames", streams, 8000, false, false},
+                          Case{"strips of 64 MB, a key", strips, 300, false, false},
+                          Case{"strips of 64 MB again after a display change, a key", strips, 300, false, true}}) {
+        SCOPED_TRACE(c.what);
+        ClearStore();
+        for (auto [key, value] : c.settings) WriteSetting(L"Settings", key, value);
+        SaverProcess saver(L"/s");
+        HWND window = WaitForSaverWindow(saver);
+        ASSERT_TRUE(window);
+        if (c.afterDisplayChange) {
+            // The first set-up is over once the rain shows.
+            auto lit = [] {
+                Screenshot s = CaptureScreen();
+                return std::any_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return p != 0; });
+            };
+            for (int i = 0; i < 300 && !lit(); ++i) PumpFor(100);
+            ASSERT_TRUE(lit());
+            PostMessageW(window, WM_DISPLAYCHANGE, 32,
+                         MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+        }
+        PumpFor(c.after);
+        const DWORD asked = GetTickCount();
+        if (c.close)
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        else
+            PressKey(VK_SPACE);
+        while (IsWindowVisible(window) && GetTickCount() - asked < 30000) Sleep(1);
+        EXPECT_LT(GetTickCount() - asked, 1500u) << "the window went at once";
+        EXPECT_EQ(saver.WaitForExit(15000), std::optional<DWORD>(0));
+        EXPECT_FALSE(FindWindowW(SSForm::kClassName, nullptr));
     }
 }
 

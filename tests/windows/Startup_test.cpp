@@ -56,9 +56,11 @@ TEST(Startup, FullScreenStartBesideAnOpenSettingsDialogIsNotRefused) {
     ASSERT_TRUE(WaitFor([&] { return GetAncestor(WindowFromPoint({0, 0}), GA_ROOT) == window ? window : nullptr; }));
     PumpFor(300);
     Click();
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    // Generous: under Wine a program takes about two seconds to end after its window has gone,
+    // and far longer on a loaded machine.
+    EXPECT_EQ(saver.WaitForExit(20000), std::optional<DWORD>(0));
     PostMessageW(form, WM_CLOSE, 0, 0);
-    EXPECT_EQ(dialog.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(dialog.WaitForExit(20000), std::optional<DWORD>(0));
 }
 
 TEST(Startup, StoredValueThatDoesNotConvertIsReportedAndChangesNothing) {
