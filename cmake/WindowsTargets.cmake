@@ -73,3 +73,7 @@ target_link_libraries(saver_notice PRIVATE user32 uuid)
 add_executable(stop_timing tools/stop_timing.cpp)
 target_link_options(stop_timing PRIVATE -municode)
 target_link_libraries(stop_timing PRIVATE user32)
+
+# The atlases as decoded and stretched here, for a comparison with the X11 program's (tools/compare_atlases.sh).
+add_executable(atlas_dump tools/atlas_dump.cpp)
+target_link_libraries(atlas_dump PRIVATE zarnek_win32)

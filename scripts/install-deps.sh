@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic
   python3 python3-pil fonts-dejavu-core
   git unzip
+  libx11-dev libxext-dev libjpeg62-turbo-dev
 )
 
 missing=()

@@ -104,6 +104,13 @@ ConversionError::ConversionError(std::string key, std::string text, std::string 
     : std::runtime_error("the stored value of " + key + " does not convert"),
       key_(std::move(key)), text_(std::move(text)), expected_(std::move(expected)) {}
 
+std::string ConversionErrorText(const ConversionError& e, std::string_view place, std::string_view newline) {
+    const std::string nl(newline);
+    return "保存されている設定を読み込めません。" + nl + nl + "キー: " + e.Key() + nl + "保存されている値: \"" + e.Text() +
+           "\"" + nl + "期待される値: " + e.Expected() + nl + "場所: " + std::string(place) + nl + nl +
+           "The stored setting " + e.Key() + " = \"" + e.Text() + "\" is not " + e.Expected() + ".";
+}
+
 std::optional<bool> ParseFlag(std::string_view text) {
     std::string_view t = TrimBlanks(text);
     if (EqualsNoCase(t, "true")) return true;

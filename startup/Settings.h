@@ -26,6 +26,10 @@ private:
     std::string key_, text_, expected_;
 };
 
+// What the user is told of a stored text that does not convert: in Japanese and in English, with
+// where the text was found; lines end with `newline`.
+std::string ConversionErrorText(const ConversionError& e, std::string_view place, std::string_view newline);
+
 // "True"/"False" in any case, or a number (0 is false).
 std::optional<bool> ParseFlag(std::string_view text);
 // A decimal number; a fraction rounds to nearest, ties to even; must fit 32 bits.

@@ -25,13 +25,7 @@ namespace {
 constexpr wchar_t kTitle[] = L"ZarnekStyle";
 
 void ReportConversionError(const RegistryStore& store, const ConversionError& e) {
-    std::wstring text = L"保存されている設定を読み込めません。\r\n\r\n"
-                        L"キー: " + Widen(e.Key()) + L"\r\n"
-                        L"保存されている値: \"" + Widen(e.Text()) + L"\"\r\n"
-                        L"期待される値: " + Widen(e.Expected()) + L"\r\n"
-                        L"場所: " + store.DisplayPath(kSettingsSection) + L"\r\n\r\n"
-                        L"The stored setting " + Widen(e.Key()) + L" = \"" + Widen(e.Text()) +
-                        L"\" is not " + Widen(e.Expected()) + L".";
+    const std::wstring text = Widen(ConversionErrorText(e, Narrow(store.DisplayPath(kSettingsSection)), "\r\n"));
     MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR);
 }
 

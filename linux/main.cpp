@@ -1,0 +1,95 @@
+// zarnekstyle: the rain as an X11 program, for xscreensaver or on its own.
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "linux/Atlases.h"
+#include "linux/JpegImage.h"
+#include "linux/Options.h"
+#include "linux/XSaverWindow.h"
+#include "startup/Settings.h"
+
+namespace {
+
+int stopPipe[2] = {-1, -1};  // a signal's byte wakes the frame loop's wait
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = write(stopPipe[1], &byte, 1);
+}
+
+bool CatchStopSignals() {
+    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        if (sigaction(s, &action, nullptr) != 0) return false;
+    return true;
+}
+
+// The server went away: nothing is left to draw on.
+int OnLostDisplay(Display*) { std::_Exit(1); }
+
+int Fail(const std::string& text) {
+    std::cerr << "zarnekstyle: " << text << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zarnek;
+    // First of all: a signal that comes while the program starts must end it the same way.
+    if (!CatchStopSignals()) return Fail("cannot catch the stop signals");
+    ProgramOptions options;
+    try {
+        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+    } catch (const ConversionError& e) {
+        std::cerr << ConversionErrorText(e, "the option -" + OptionName(e.Key()), "\n") << "\n";
+        return 1;
+    } catch (const OptionError& e) {
+        return Fail(std::string(e.what()) + " (--help lists the options)");
+    }
+    if (options.Help) {
+        std::cout << HelpText("zarnekstyle");
+        return 0;
+    }
+
+    XSaverWindow::Atlases atlases;
+    try {
+        atlases.Normal = DecodeJpeg(kNormalAtlas, kNormalAtlasSize, "normal glyph picture");
+        atlases.Hilight = DecodeJpeg(kHilightAtlas, kHilightAtlasSize, "highlight glyph picture");
+    } catch (const JpegError& e) {
+        return Fail(e.what());
+    }
+
+    Display* display = XOpenDisplay(options.Display.empty() ? nullptr : options.Display.c_str());
+    if (!display) return Fail("cannot open the display \"" + std::string(XDisplayName(options.Display.c_str())) + "\"");
+    XSetIOErrorHandler(OnLostDisplay);
+
+    int code = 0;
+    try {
+        XSaverWindow window(display, options, atlases);
+        window.Run(stopPipe[0]);
+    } catch (const OptionError& e) {
+        code = Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error - InitSS\nOut of memory\n";
+        code = 1;
+    } catch (const std::exception& e) {
+        std::cerr << "Error - InitSS\n" << e.what() << "\n";
+        code = 1;
+    }
+    XCloseDisplay(display);
+    return code;
+}

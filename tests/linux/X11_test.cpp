@@ -1,0 +1,345 @@
+// The real zarnekstyle on a private Xvfb, driven and read from outside: its command line, real
+// input (xdotool, pointer warps), signals, windows created, resized, covered and destroyed by the
+// test, and the pixels on the screen.
+
+// GoogleTest before Xlib, whose None and Bool macros would break its templates.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenW = 640, kScreenH = 480;
+
+// One Xvfb per test process: each test runs in a process of its own.
+class Xvfb : public ::testing::Environment {
+public:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        unsetenv("XSCREENSAVER_WINDOW");
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The program under test, started with its arguments, its standard error kept in a file.
+class Program {
+public:
+    explicit Program(const std::vector<std::string>& args) {
+        errors_ = ::testing::TempDir() + "zarnekstyle_err_" + std::to_string(getpid()) + "_" + std::to_string(++count_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (!freopen(errors_.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+            std::vector<char*> argv{const_cast<char*>(ZARNEK_PROGRAM)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(ZARNEK_PROGRAM, argv.data());
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::remove(errors_.c_str());
+    }
+    bool running() const { return pid_ > 0 && !status_; }
+    pid_t pid() const { return pid_; }
+    // The wait status once it ended within `timeout`.
+    std::optional<int> Wait(std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!status_) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+            else if (std::chrono::steady_clock::now() > end) break;
+            else std::this_thread::sleep_for(20ms);
+        }
+        return status_;
+    }
+    std::string Errors() const {
+        std::ifstream in(errors_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // User plus system time so far, in clock ticks.
+    long CpuTicks() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        std::getline(in, line);
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::stol(field);
+            if (i == 15) stime = std::stol(field);
+        }
+        return utime + stime;
+    }
+
+private:
+    static inline int count_ = 0;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string errors_;
+};
+
+bool EndedWithCode(const std::optional<int>& status, int code) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+class XRain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+        root_ = DefaultRootWindow(display_);
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+    }
+
+    // Pixels of the rain's green in a part of a window: green well above red and blue.
+    long Green(Window w, int x, int y, int width, int height, const std::function<bool(int, int)>& where = {}) {
+        XImage* image = XGetImage(display_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (!image) return -1;
+        long count = 0;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                const unsigned long p = XGetPixel(image, i, j);
+                const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
+                          b = static_cast<int>(p & 0xFF);
+                if (g >= 64 && g > r + 24 && g > b + 24 && (!where || where(x + i, y + j))) ++count;
+            }
+        XDestroyImage(image);
+        return count;
+    }
+    // Polls until `f` holds, for up to `timeout`.
+    static bool Eventually(const std::function<bool()>& f, std::chrono::milliseconds timeout = 8000ms) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!f()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+    Window MakeWindow(int x, int y, int w, int h) {
+        Window win = XCreateSimpleWindow(display_, root_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                                         0, 0);
+        XMapRaised(display_, win);
+        XSync(display_, False);
+        return win;
+    }
+    // The program's own window, found by its title.
+    Window FindSaverWindow() {
+        Window parent, rootReturn, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        XQueryTree(display_, root_, &rootReturn, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display_, children[i], &name) && name) {
+                if (std::string(name) == "ZarnekStyleSSMainForm") found = children[i];
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    void Warp(int x, int y) {
+        XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
+        XSync(display_, False);
+        std::this_thread::sleep_for(150ms);
+    }
+    long RainOnScreen() { return Green(root_, 0, 0, kScreenW, kScreenH); }
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+};
+
+TEST_F(XRain, OwnWindowRainsAndEndsOnTheFourthMouseMove) {
+    Program p({});
+    ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 1000; })) << p.Errors();
+    EXPECT_NE(FindSaverWindow(), 0u);
+    for (int i = 1; i <= 3; ++i) Warp(100 + 20 * i, 100 + 10 * i);
+    EXPECT_FALSE(p.Wait(500ms)) << "three moves do not end it";
+    Warp(300, 300);
+    EXPECT_TRUE(EndedWithCode(p.Wait(3000ms), 0)) << p.Errors();
+}
+
+TEST_F(XRain, OwnWindowEndsOnAKeyAndOnAClick) {
+    for (const char* input : {"key", "click"}) {
+        SCOPED_TRACE(input);
+        Program p({});
+        ASSERT_TRUE(Eventually([&] { return FindSaverWindow() != 0 && RainOnScreen() > 100; })) << p.Errors();
+        const std::string command = std::string("xdotool ") + (input == std::string("key") ? "key space" : "click 1");
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(EndedWithCode(p.Wait(3000ms), 0)) << p.Errors();
+    }
+}
+
+TEST_F(XRain, RootRainsAndEndsOnSignals) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        XClearWindow(display_, root_);  // no rain left over from the run before
+        XSync(display_, False);
+        Program p({"-root"});
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 1000; })) << p.Errors();
+        kill(p.pid(), signal);
+        EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
+    }
+}
+
+// Glyphs sit inside their cells: the first pixel column of a 16-pixel cell stays dark, while
+// cells 32 pixels wide (the atlas stretched twice as wide) draw strokes there.
+TEST_F(XRain, LetterWidthSetsTheGlyphCells) {
+    auto cellEdges = [&](int cell) {
+        return Green(root_, 0, 0, kScreenW, kScreenH, [cell](int x, int) { return x % cell == 0; });
+    };
+    {
+        Program p({"-root", "-volume", "300"});
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; })) << p.Errors();
+        EXPECT_EQ(cellEdges(16), 0);
+    }
+    XClearWindow(display_, root_);
+    Program p({"-root", "-volume", "300", "-letter-width", "32"});
+    EXPECT_TRUE(Eventually([&] { return cellEdges(16) > 50; })) << p.Errors();
+}
+
+TEST_F(XRain, GivenWindowFollowsItsSizeAndEndsWithIt) {
+    const Window win = MakeWindow(0, 0, 320, 240);
+    Program p({"-window-id", std::to_string(win)});
+    ASSERT_TRUE(Eventually([&] { return Green(win, 0, 0, 320, 240) > 500; })) << p.Errors();
+    XResizeWindow(display_, win, kScreenW, kScreenH);
+    XSync(display_, False);
+    EXPECT_TRUE(Eventually([&] { return Green(win, 320, 240, kScreenW - 320, kScreenH - 240) > 300; }));
+    XDestroyWindow(display_, win);
+    XSync(display_, False);
+    EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
+}
+
+TEST_F(XRain, TakesItsWindowFromTheEnvironment) {
+    const Window win = MakeWindow(0, 0, 320, 240);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", win);
+    setenv("XSCREENSAVER_WINDOW", id, 1);
+    Program p({"--root"});  // as xscreensaver starts it
+    unsetenv("XSCREENSAVER_WINDOW");
+    EXPECT_TRUE(Eventually([&] { return Green(win, 0, 0, 320, 240) > 500; })) << p.Errors();
+    EXPECT_EQ(Green(root_, 320, 0, kScreenW - 320, kScreenH), 0);
+}
+
+// A resting run takes no time at all; the densest rain at a frame every 25 ms costs several clock
+// ticks a second.
+TEST_F(XRain, RestsWhileUnmappedOrCovered) {
+    const Window win = MakeWindow(0, 0, kScreenW, kScreenH);
+    Program p({"-window-id", std::to_string(win), "-volume", "700", "-letter-width", "4", "-letter-height", "4",
+               "-speed", "-50", "-destroy", "-from-upper-side"});
+    ASSERT_TRUE(Eventually([&] { return Green(win, 0, 0, kScreenW, kScreenH) > 2000; })) << p.Errors();
+    auto ticksOver = [&](std::chrono::milliseconds span) {
+        const long before = p.CpuTicks();
+        std::this_thread::sleep_for(span);
+        return p.CpuTicks() - before;
+    };
+    std::printf("CPU ticks over 1.5 s while running: %ld\n", ticksOver(1500ms));
+
+    XUnmapWindow(display_, win);
+    XSync(display_, False);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(ticksOver(1500ms), 2) << "unmapped";
+    XMapWindow(display_, win);
+    XSync(display_, False);
+    EXPECT_TRUE(Eventually([&] { return Green(win, 0, 0, kScreenW, kScreenH) > 2000; }));
+
+    const Window cover = MakeWindow(0, 0, kScreenW, kScreenH);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(ticksOver(1500ms), 2) << "covered";
+    XDestroyWindow(display_, cover);
+    XSync(display_, False);
+    // Shown again in full at once, and running again.
+    EXPECT_TRUE(Eventually([&] { return Green(win, 0, 0, kScreenW, kScreenH) > 2000; }, 1000ms));
+    EXPECT_FALSE(p.Wait(0ms));
+}
+
+// Every kind of bad option ends the program with code 1 and a text on standard error, never
+// with a crash; values that convert but make no scene end in the run's own error.
+TEST_F(XRain, RejectsBadOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"-speed", "fast"}, "期待される値: a finite decimal number"},
+        {{"-letter-width", "99999999999"}, "The stored setting LetterWidth = \"99999999999\" is not a whole number"},
+        {{"-alpha=maybe"}, "場所: the option -alpha"},
+        {{"-volume", ""}, "Volume"},
+        {{"-volume"}, "-volume needs a value"},
+        {{"-bogus"}, "unknown option \"-bogus\""},
+        {{""}, "unexpected argument"},
+        {{"-window-id", "0"}, "is not a window id"},
+        {{"-window-id", "0x7ffffff"}, "there is no window"},
+        {{"-messages", "/nonexistent"}, "cannot read the message file"},
+        {{"-root", "-letter-width", "0"}, "Error - InitSS\nDivision by zero"},
+        {{"-root", "-volume", "1e30"}, "Error - InitSS\nOverflow"},
+        {{"-root", "-volume", "1000000000"}, "Error - InitSS\nOut of memory"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += "[" + a + "] ";
+        SCOPED_TRACE(line);
+        Program p(c.args);
+        EXPECT_TRUE(EndedWithCode(p.Wait(10000ms), 1));
+        EXPECT_NE(p.Errors().find(c.error), std::string::npos) << p.Errors();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new Xvfb);
+    return RUN_ALL_TESTS();
+}
