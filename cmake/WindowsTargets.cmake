@@ -27,7 +27,7 @@ add_library(zarnek_win32 STATIC
   saver/FrameThread.cpp
   settings_dialog/SettingForm.cpp
 )
-target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32)
+target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid)
 
 add_executable(ZarnekStyle WIN32 startup/WinMain.cpp assets/ZarnekStyle.rc)
 set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")
@@ -63,6 +63,11 @@ target_link_libraries(saver_timing PRIVATE gdi32 user32)
 add_executable(soak_probe tools/soak_probe.cpp)
 target_link_options(soak_probe PRIVATE -municode)
 target_link_libraries(soak_probe PRIVATE user32 psapi)
+
+# Tells a running saver that the display went off or on, and counts its frames (tools/measure_rest.sh).
+add_executable(saver_notice tools/saver_notice.cpp)
+target_link_options(saver_notice PRIVATE -municode)
+target_link_libraries(saver_notice PRIVATE user32 uuid)
 
 # Stops a running saver from outside and times its end (tools/measure_stop.sh).
 add_executable(stop_timing tools/stop_timing.cpp)

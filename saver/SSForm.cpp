@@ -3,11 +3,15 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "assets/resource.h"
 #include "model/Numeric.h"
+#include "saver/FramePacer.h"
 #include "saver/SceneMath.h"
 #include "saver/SceneSetUp.h"
 #include "startup/ProcessState.h"
@@ -40,6 +44,24 @@ bool EndsARun(UINT msg) {
             return true;
     }
     return false;
+}
+
+// Milliseconds from the performance counter: the tick count moves in steps of a timer tick, and a
+// wait measured with it would end late by part of one.
+double PreciseNow() {
+    static const double countsPerMs = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / countsPerMs;
+}
+
+// Waits for a message or `ms`; true when a message is there.
+bool WaitForMessage(DWORD ms) {
+    return MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT;
 }
 
 // Streams set up between two looks at the window's messages: about a millisecond of work.
@@ -130,6 +152,7 @@ LRESULT CALLBACK SSForm::DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
 
 LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (EndsARun(msg)) OnInput();
+    if (msg == framesShownMessage_) return framesShown_;
     switch (msg) {
         case WM_MOUSEMOVE:
             OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -144,12 +167,20 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             // Monitors added, removed or resized: the frame loop follows between two frames.
             if (!IsPreview) displayChanged_ = true;
             break;
+        case WM_POWERBROADCAST:
+            OnPowerBroadcast(wParam, lParam);
+            return TRUE;
+        case WM_WTSSESSION_CHANGE:
+            OnSessionChange(wParam);
+            return 0;
         case WM_CLOSE:
             OnClose();
             return 0;
         case WM_DESTROY:
             // A preview whose host goes away is destroyed without being asked to close.
             StopRequested = true;
+            sessionNotice_.reset();
+            displayNotice_.reset();
             Release();
             return 0;
     }
@@ -176,6 +207,65 @@ void SSForm::OnMouseMove(double x, double y) {
         Stop();
     else
         ++MouseMoveCount;
+}
+
+// The display's state comes as a setting of the power manager: 0 off, 1 on, 2 dimmed (still seen).
+void SSForm::OnPowerBroadcast(WPARAM event, LPARAM lParam) {
+    switch (event) {
+        case PBT_POWERSETTINGCHANGE: {
+            const auto* notice = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+            if (!notice || notice->PowerSetting != GUID_CONSOLE_DISPLAY_STATE) return;
+            DWORD state;
+            if (notice->DataLength < sizeof state) return;
+            std::memcpy(&state, notice->Data, sizeof state);
+            OnRestNotice(RestReason::DisplayOff, state == 0);
+            return;
+        }
+        case PBT_APMSUSPEND:
+            OnRestNotice(RestReason::Suspended, true);
+            return;
+        case PBT_APMRESUMEAUTOMATIC:  // every resume, also one that no user started
+        case PBT_APMRESUMESUSPEND:
+            OnRestNotice(RestReason::Suspended, false);
+            return;
+    }
+}
+
+void SSForm::OnSessionChange(WPARAM event) {
+    switch (event) {
+        case WTS_SESSION_LOCK:
+        case WTS_SESSION_UNLOCK:
+            OnRestNotice(RestReason::SessionLocked, event == WTS_SESSION_LOCK);
+            return;
+        case WTS_CONSOLE_DISCONNECT:
+        case WTS_REMOTE_DISCONNECT:
+        case WTS_CONSOLE_CONNECT:
+        case WTS_REMOTE_CONNECT:
+            OnRestNotice(RestReason::SessionDisconnected,
+                         event == WTS_CONSOLE_DISCONNECT || event == WTS_REMOTE_DISCONNECT);
+            return;
+    }
+}
+
+void SSForm::OnRestNotice(RestReason reason, bool holds) {
+    if (IsPreview) return;  // the preview lives in a visible dialog: it never rests
+    // A long frame on the frame thread reads the clock: it changes once that frame has ended.
+    if (frameRunning_) {
+        deferredNotices_.emplace_back(reason, holds);
+        return;
+    }
+    if (clock_.Hold(reason, holds)) restEnded_ = true;
+}
+
+void SSForm::TakeDeferredNotices() {
+    for (auto [reason, holds] : std::exchange(deferredNotices_, {})) OnRestNotice(reason, holds);
+}
+
+// Only the full-screen run rests. Windows reports the display's state at once on registering.
+void SSForm::ListenForRestNotices() {
+    displayNotice_.reset(RegisterPowerSettingNotification(hwnd_, &GUID_CONSOLE_DISPLAY_STATE,
+                                                          DEVICE_NOTIFY_WINDOW_HANDLE));
+    if (WTSRegisterSessionNotification(hwnd_, NOTIFY_FOR_THIS_SESSION)) sessionNotice_.reset(hwnd_);
 }
 
 void SSForm::OnFocus() {
@@ -237,6 +327,7 @@ int SSForm::InitFull() {
     else
         SetTop(hwnd_);
     SetForeground(hwnd_);
+    ListenForRestNotices();
     Pump();
     return InitSS();
 }
@@ -309,22 +400,37 @@ bool SSForm::BuildScene() {
     return true;
 }
 
+// Frame k is due at the schedule's start + k periods: a wait that ends late delays one frame, not
+// all that follow. While nobody can see the run it draws nothing and waits for messages only.
 void SSForm::DrawLoop() {
+    FramePacer pacer(FramePeriod(scene_->Settings().Speed));
+    pacer.Restart(PreciseNow());
     while (!StopRequested) {
+        if (clock_.Resting()) {
+            RestUntilSeen();
+            continue;
+        }
         if (displayChanged_) {
             displayChanged_ = false;
             CoverVirtualScreen();
             if (!BuildScene()) return;
         }
-        const uint32_t t0 = GetTickCount();
+        // What the window showed may have been covered or lost while it rested.
+        const bool whole = std::exchange(restEnded_, false);
+        if (whole) pacer.Restart(PreciseNow());
         if (!RunFrame()) return;
+        TakeDeferredNotices();
         {
             WindowDC front(hwnd_);
-            BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
+            if (whole)
+                BackBuffer->Flip(front.get(), bufferLeft_, bufferTop_);
+            else
+                BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
         }
+        ++framesShown_;
         // Messages that came during the frame are pumped at once by the wait, before it sleeps.
         // A close in a pump releases every object of the run: the loop touches none of them again.
-        WaitTicks(FrameWait(scene_->Settings().Speed, TickDiff(GetTickCount(), t0)));
+        WaitUntil(pacer.FrameEnded(PreciseNow()));
     }
 }
 
@@ -367,18 +473,29 @@ void SSForm::PumpWaiting() {
     if (MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT) Pump();
 }
 
-// Pumps only when a message is there: under Wine every look into an empty queue is a round trip
-// to its server, and the queue's masks set for a look are set back for the next wait.
-void SSForm::WaitTicks(int32_t ms) {
-    const uint32_t start = GetTickCount();
-    int64_t elapsed = 0;
+// Answers messages until `due` (milliseconds of PreciseNow), a stop or a rest. Pumps only when a
+// message is there: under Wine every look into an empty queue is a round trip to its server, and
+// the queue's masks set for a look are set back for the next wait.
+void SSForm::WaitUntil(double due) {
     for (;;) {
-        const DWORD rest = elapsed < ms ? static_cast<DWORD>(ms - elapsed) : 0;
-        if (MsgWaitForMultipleObjectsEx(0, nullptr, rest, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) return;
+        // Rounded up, so that a wait does not end just before the frame is due; a stored Speed
+        // gives at most some twelve days, and the bound keeps any period clear of INFINITE.
+        const double rest = std::min(std::ceil(due - PreciseNow()), double{INFINITE - 1});
+        const DWORD ms = rest > 0 ? static_cast<DWORD>(rest) : 0;
+        if (!WaitForMessage(ms)) {
+            if (!(PreciseNow() < due)) return;
+            continue;  // a wait may end a little early on some systems
+        }
         Pump();
-        if (StopRequested) return;
-        elapsed = TickDiff(GetTickCount(), start);
-        if (elapsed >= ms) return;
+        if (StopRequested || clock_.Resting()) return;
+    }
+}
+
+// No frame, no timer and no model step: only a message can end a rest, or the run.
+void SSForm::RestUntilSeen() {
+    while (clock_.Resting() && !StopRequested) {
+        WaitForMessage(INFINITE);
+        Pump();
     }
 }
 

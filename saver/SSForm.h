@@ -3,13 +3,18 @@
 // input rules, the pacing of the scene's frames and their copy to the screen.
 
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "model/TickClock.h"
 #include "saver/FrameThread.h"
+#include "saver/RunClock.h"
 #include "saver/Scene.h"
 #include "surface/clsDC.h"
+#include "win32/Win32Handles.h"
 #include "win32/WindowProcedure.h"
 
 namespace zarnek {
@@ -19,6 +24,9 @@ public:
     static constexpr wchar_t kClassName[] = L"ZarnekStyleSSForm";
     static constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
     static constexpr wchar_t kPreviewTitle[] = L"ZarnekStyleSSPreview";
+    // A registered message the window answers with the number of frames it has shown, so that
+    // pacing and resting can be watched from outside.
+    static constexpr wchar_t kFramesShownMessage[] = L"ZarnekStyleSSFramesShown";
 
     // Loads the window hidden, with its pictures. Raises ImageError when a
     // glyph picture cannot be decoded.
@@ -37,6 +45,9 @@ private:
     class TickCount : public TickClock {
         uint32_t Now() override { return GetTickCount(); }
     };
+    // The full-screen window's registrations for the notices that tell whether anybody can see it.
+    using PowerNotice = UniqueHandle<HPOWERNOTIFY, &UnregisterPowerSettingNotification>;
+    using SessionNotice = UniqueHandle<HWND, &WTSUnRegisterSessionNotification>;
 
     static void RegisterWindowClass();
     template <class T>
@@ -53,13 +64,19 @@ private:
     void OnPaint();
     void OnClose();
     void Release();
+    void OnPowerBroadcast(WPARAM event, LPARAM lParam);
+    void OnSessionChange(WPARAM event);
+    void OnRestNotice(RestReason reason, bool holds);
+    void TakeDeferredNotices();
+    void ListenForRestNotices();
 
     void CoverVirtualScreen();
     int InitSS();
     bool BuildScene();
     void DrawLoop();
     bool RunFrame();
-    void WaitTicks(int32_t ms);
+    void WaitUntil(double due);
+    void RestUntilSeen();
     void Pump();
     void PumpWaiting();
 
@@ -70,7 +87,15 @@ private:
     HWND hwnd_ = nullptr;
     HWND DummyText = nullptr;
 
-    TickCount clock_;
+    TickCount ticks_;
+    // The model's clock: it stands still while nobody can see the run.
+    RunClock clock_{ticks_};
+    bool restEnded_ = false;  // the next frame repaints the whole window and restarts the pacing
+    std::vector<std::pair<RestReason, bool>> deferredNotices_;  // came during a frame on the frame thread
+    PowerNotice displayNotice_;
+    SessionNotice sessionNotice_;
+    const UINT framesShownMessage_ = RegisterWindowMessageW(kFramesShownMessage);
+    uint32_t framesShown_ = 0;
 
     bool StopRequested = false;
     bool IsPreview = false;

@@ -60,8 +60,4 @@ std::string MakeCharacters(int32_t Character) {
     return set;
 }
 
-int32_t FrameWait(double Speed, uint32_t elapsed) {
-    return RoundToInt32(50 + 50 * Speed - static_cast<double>(elapsed));
-}
-
 }  // namespace zarnek

@@ -35,7 +35,4 @@ int32_t CentringOffset(double clientLength, int32_t bufferLength);
 // ignored.
 std::string MakeCharacters(int32_t Character);
 
-// The milliseconds left of a frame period of 50 + 50 x Speed after `elapsed` of them.
-int32_t FrameWait(double Speed, uint32_t elapsed);
-
 }  // namespace zarnek

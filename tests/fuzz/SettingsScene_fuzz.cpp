@@ -12,6 +12,7 @@
 //   Key=text                            a value of the section "Settings"
 //   [Messages]                          the following lines are the section "Messages"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "model/Numeric.h"
+#include "saver/FramePacer.h"
 #include "saver/Scene.h"
 #include "saver/SceneMath.h"
 #include "startup/Settings.h"
@@ -70,8 +72,8 @@ public:
                        int32_t, uint32_t, uint8_t) override {}
 };
 
-// The tick counter as the frame loop sees it: each frame takes its own time and then waits out
-// the rest of its period.
+// The tick counter as the frame loop sees it: each frame takes its own time and then waits until
+// the next one is due.
 class FrameClock final : public TickClock {
 public:
     uint32_t now = 0;
@@ -119,12 +121,15 @@ void RunScene(const Header& h, const SaverSettingsRecord& stored, const MessageL
     CentringOffset(H, scene.Geometry().BuffHei);
 
     int64_t work = 0;
+    FramePacer pacer(FramePeriod(scene.Settings().Speed));
+    double now = 0;
+    pacer.Restart(now);
     for (int64_t frame = 0; frame < h.frames && work < kWorkBudget; ++frame) {
         scene.Frame();
         work += static_cast<int64_t>(scene.Rows().size() + scene.Collecter().LiveCount());
-        const uint32_t elapsed = static_cast<uint32_t>(h.workMs);
-        const int32_t wait = FrameWait(scene.Settings().Speed, elapsed);
-        clock.now += elapsed + static_cast<uint32_t>(wait > 0 ? wait : 0);
+        now += static_cast<double>(h.workMs);
+        now = std::max(now, pacer.FrameEnded(now));  // the wait, when the frame is due later
+        clock.now = static_cast<uint32_t>(static_cast<uint64_t>(now));
     }
 }
 

@@ -72,15 +72,5 @@ TEST(SceneMath, CharacterSetFromTheMask) {
     EXPECT_EQ(MakeCharacters(17), MakeCharacters(1));
 }
 
-TEST(SceneMath, FrameWaitIsThePeriodLessTheFrame) {
-    EXPECT_EQ(FrameWait(1.0, 0), 100);
-    EXPECT_EQ(FrameWait(-0.5, 0), 25);
-    EXPECT_EQ(FrameWait(3.0, 0), 200);
-    EXPECT_EQ(FrameWait(1.0, 30), 70);
-    EXPECT_EQ(FrameWait(1.0, 130), -30);
-    EXPECT_EQ(FrameWait(0.75, 0), 88);  // 87.5 rounds to even
-    EXPECT_THROW(FrameWait(1e30, 0), OverflowError);
-}
-
 }  // namespace
 }  // namespace zarnek
