@@ -1,48 +1,32 @@
 #include "model/LetterCollecter.h"
 
-#include <emmintrin.h>
-
-#include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdio>
 
+#include "model/CellScan.h"
 #include "model/Numeric.h"
 
 namespace zarnek {
 namespace {
 
-// The walk decides which cells act 64 at a time; the arrays hold whole groups.
-constexpr size_t kGroup = 64;
 constexpr size_t kPlaceAhead = 2 * kGroup;
 
-// Walks from the one in which a cell of life `life` has FrameCount 0 to the first in which
-// FrameCount > max(life, 0).
-uint32_t LifeSpan(int32_t life) { return static_cast<uint32_t>(std::max(life, 0)) + 1; }
+using Place = LetterStore::Place;
+using Size = LetterStore::Size;
+using Rare = LetterStore::Rare;
 
-inline int32_t NewChangeInterval(UniformSource& rnd, int32_t changeSpeed) {
-    double u = rnd.Next();
-    return CheckedAdd(changeSpeed, FloorToInt32(u * 500));
-}
+struct Strip {
+    bool present;
+    DCHandle dc;
+};
 
-// A random code: from `characters` when the Character mask is set, else the built-in mix.
-inline uint8_t RandomCode(UniformSource& rnd, int32_t character, const std::string& characters) {
-    if (character != 0) {
-        const size_t n = characters.size();
-        if (n == 0) throw InvalidArgumentError();
-        double u = rnd.Next();
-        int32_t p = RoundToInt32(u * static_cast<double>(n - 1) + 1);
-        return static_cast<uint8_t>(characters[static_cast<size_t>(p) - 1]);
-    }
-    // All three values are drawn whichever half is taken. The half is picked before the floor,
-    // so that the choice needs no jump and only the value of the chosen half is converted.
-    double u1 = rnd.Next(), u2 = rnd.Next(), u3 = rnd.Next();
-    const int latin = FloorToInt32(u1 * 2) == 0;
-    const double scaled[2] = {u3 * 57, u2 * 90};
-    return static_cast<uint8_t>(166 - 134 * latin + FloorToInt32(scaled[latin]));
-}
+Strip StripOf(const std::shared_ptr<DrawSurface>& surface) { return {surface != nullptr, surface ? surface->DC() : nullptr}; }
+
+}  // namespace
 
 // The walk's draws, handed to the back buffer a few hundred at a time.
-class DrawBatch {
+class LetterCollecter::DrawBatch {
 public:
     DrawBatch(DrawSurface* back, int32_t glyphWidth, int32_t glyphHeight)
         : back_(back), glyphWidth_(glyphWidth), glyphHeight_(glyphHeight) {}
@@ -63,96 +47,21 @@ private:
     GlyphDraw draws_[kSize];
 };
 
-inline uint8_t Bits(LetterFlags flags) { return std::bit_cast<uint8_t>(flags); }
-
-// Phase bits that the walk tests together, made from the fields (their places in the byte are the
-// compiler's). Not constants: not every compiler can take bit-fields apart at compile time.
-struct PhaseMasks {
-    uint8_t busy;       // the cell acts whatever its clock and life
-    uint8_t noFlicker;  // a due flicker is not made
-    uint8_t removed;
-    uint8_t fadeTest, fading;  // the bits of fadeTest are those of fading: a glyph's plain fade
-    PhaseMasks() {
-        LetterFlags busyBits{}, noFlickerBits{}, removedBits{}, fadeTestBits{}, fadingBits{};
-        busyBits.Finished = busyBits.RedrawPending = busyBits.HilightPhase = true;
-        noFlickerBits.NoChange = noFlickerBits.Finished = true;
-        removedBits.Removed = true;
-        fadeTestBits.Finished = fadeTestBits.RedrawPending = fadeTestBits.HilightPhase = fadeTestBits.Attention = true;
-        fadingBits.RedrawPending = true;
-        busy = Bits(busyBits);
-        noFlicker = Bits(noFlickerBits);
-        removed = Bits(removedBits);
-        fadeTest = Bits(fadeTestBits);
-        fading = Bits(fadingBits);
-    }
-};
-
-// Where a code's glyph lies in a glyph strip.
-struct AtlasSpot {
-    int32_t x, y;
-};
-
-struct Strip {
-    bool present;
-    DCHandle dc;
-};
-
-// What the scan of one frame compares every cell with, four or sixteen cells to a register.
-struct ScanConstants {
-    __m128i now, number, busy, noFlicker, removed;
-    ScanConstants(uint32_t now, uint32_t number, const PhaseMasks& m)
-        : now(_mm_set1_epi32(static_cast<int32_t>(now))),
-          number(_mm_set1_epi32(static_cast<int32_t>(number))),
-          busy(_mm_set1_epi8(static_cast<char>(m.busy))),
-          noFlicker(_mm_set1_epi8(static_cast<char>(m.noFlicker))),
-          removed(_mm_set1_epi8(static_cast<char>(m.removed))) {}
-};
-
-inline __m128i Load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
-
-// Sixteen 32-bit lane masks (all ones or all zeros) as sixteen byte masks.
-inline __m128i Narrow(const __m128i (&m)[4]) {
-    return _mm_packs_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
-}
-
-struct GroupMasks {
-    uint64_t acts, due;
-};
-
-// Which cells of the group of 64 from `first` act in this frame and whose flicker is due,
-// sixteen at a time without a jump: which cells wait follows no pattern that a branch predictor
-// could learn. The flicker test on the wrapping tick counter is that of a signed 64-bit
-// comparison: a negative interval is always due, any other when the ticks since the last change,
-// taken unsigned, reach it.
-inline GroupMasks Scan(const ScanConstants& k, const LetterFlags* phase, const uint32_t* lastChange,
-                       const int32_t* interval, const uint32_t* lifeEnd, size_t first) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i sign = _mm_set1_epi32(INT32_MIN);
-    GroupMasks out{0, 0};
-    for (size_t j = 0; j < kGroup; j += 16) {
-        __m128i waiting[4], young[4];
-        for (size_t q = 0; q < 4; ++q) {
-            const size_t i = first + j + 4 * q;
-            const __m128i elapsed = _mm_sub_epi32(k.now, Load(lastChange + i));
-            const __m128i iv = Load(interval + i);
-            const __m128i above = _mm_cmpgt_epi32(_mm_xor_si128(iv, sign), _mm_xor_si128(elapsed, sign));
-            waiting[q] = _mm_andnot_si128(_mm_cmpgt_epi32(zero, iv), above);
-            // The life has run out from FrameCount - max(Life, 0) - 1 = 0 on.
-            young[q] = _mm_cmpgt_epi32(zero, _mm_sub_epi32(k.number, Load(lifeEnd + i)));
+// The strip positions of every code at one frame's glyph size.
+struct LetterCollecter::Atlas {
+    struct Spot {
+        int32_t x, y;
+    };
+    Spot spots[256];
+    bool fits = true;  // false when some code's position passes 32 bits: each draw checks its own
+    Atlas(int32_t width, int32_t height) {
+        for (int32_t code = 0; code < 256; ++code) {
+            const AtlasPosition at = AtlasOf(code, width, height);
+            spots[code] = {static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
+            fits &= at.x == spots[code].x && at.y == spots[code].y;
         }
-        const __m128i p = Load(phase + first + j);
-        const __m128i calm = _mm_cmpeq_epi8(_mm_and_si128(p, k.busy), zero);
-        const __m128i mayFlicker = _mm_cmpeq_epi8(_mm_and_si128(p, k.noFlicker), zero);
-        const __m128i present = _mm_cmpeq_epi8(_mm_and_si128(p, k.removed), zero);
-        const __m128i flicker = _mm_andnot_si128(Narrow(waiting), mayFlicker);
-        const __m128i idle = _mm_andnot_si128(flicker, _mm_and_si128(calm, Narrow(young)));
-        out.acts |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(idle, present)))} << j;
-        out.due |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(flicker))} << j;
     }
-    return out;
-}
-
-}  // namespace
+};
 
 // What every acting cell of one walk reads, copied out of the registry and the settings into
 // locals: a cell's byte-sized parts may alias anything, so every store to one would otherwise
@@ -165,15 +74,14 @@ struct LetterCollecter::Walk {
     bool alpha, commitSuicide;
     bool drawing;  // false when there is no back buffer to draw on
     DrawBatch& batch;
-    const AtlasSpot* atlas;
-    bool atlasFits;  // false when some code's strip position passes 32 bits
+    const Atlas& atlas;
     int32_t glyphWidth, glyphHeight;
     Strip normal, hilight;
     // A cell's FrameCount is at most the walks made, so it can pass 32 bits only after 2^31 walks.
     bool checkAge;
-    const PhaseMasks& masks;
+    const PhaseMasks masks;
     bool plainFades;  // PlainFade may hold for a cell
-    size_t& removed;
+    size_t& removed;  // gaps made by this walk
     LetterFlags* phase;
     uint32_t* lastChange;
     int32_t* interval;
@@ -185,38 +93,24 @@ struct LetterCollecter::Walk {
 
     void Draw(size_t i, const Place& p, Strip strip, uint8_t opacity) const {
         if (!drawing || !strip.present) return;
-        if (!atlasFits) [[unlikely]] {
-            CheckedMul((p.Code + 1) % 50, glyphWidth);
-            CheckedMul((p.Code + 1) / 50, glyphHeight);
+        if (!atlas.fits) [[unlikely]] {
+            const AtlasPosition at = AtlasOf(p.Code, glyphWidth, glyphHeight);
+            NarrowToInt32(at.x);
+            NarrowToInt32(at.y);
         }
-        const auto [x, y] = atlas[p.Code];
+        const auto [x, y] = atlas.spots[p.Code];
         const Size s = sizes ? sizes[i] : size;
         batch.Add({p.Left, p.Top, s.Wid, s.Hei, x, y, strip.dc, opacity});
     }
 
-    // Finished, or with CommitSuicide on a glyph cell (or message letter) turns into a fading blank.
     void EndLife(size_t i) const {
-        LetterFlags& f = phase[i];
-        if ((!f.SpaceMode || f.Attention) && commitSuicide) {
-            place[i].Code = 32;
-            f.NoChange = true;
-            f.SpaceMode = true;
-            f.RedrawPending = false;
-            f.HilightPhase = true;
-            lifeEnd[i] = number + LifeSpan(rare[i].Life);  // FrameCount 0
-            place[i].FadeStep = 0;
-        } else {
-            f.Finished = true;
-        }
+        if (zarnek::EndLife(phase[i], place[i].Code, place[i].FadeStep, commitSuicide))
+            lifeEnd[i] = number + Letter::LifeSpan(rare[i].Life);  // FrameCount 0
     }
 
     // A new glyph for a cell whose flicker is due.
     void Flicker(size_t i) const {
-        float chance = rnd.Next() * 100.0f;
-        if (static_cast<double>(chance) > sukaRate) [[likely]]
-            place[i].Code = RandomCode(rnd, character, characters);
-        else
-            place[i].Code = 32;
+        place[i].Code = FlickerCode(rnd, sukaRate, character, characters);
         lastChange[i] = now;
         interval[i] = NewChangeInterval(rnd, changeSpeed);
         phase[i].RedrawPending = true;
@@ -224,58 +118,13 @@ struct LetterCollecter::Walk {
 
     // What a cell does in its frame after its flicker, if any.
     [[gnu::always_inline]] void Act(size_t i) const {
-        LetterFlags& f = phase[i];
         Place& p = place[i];
-        // FrameCount - max(Life, 0) - 1: from 0 on, the life has run out.
-        const int32_t past = static_cast<int32_t>(number - lifeEnd[i]);
-        // The life is checked only in a frame without a draw, and a cell that flickers at least
-        // once per frame never has one: past the grace it ends here instead, drawing nothing.
-        if (f.RedrawPending && past >= Letter::LifeGrace) [[unlikely]] {
+        const LetterFrame frame =
+            RunFrame(phase[i], p.FadeStep, static_cast<int32_t>(number - lifeEnd[i]), alpha, commitSuicide);
+        if (frame.draws)
+            Draw(i, p, frame.hilight ? hilight : normal, frame.opacity);
+        else if (frame.lifeOut)
             EndLife(i);
-            return;
-        }
-
-        if (f.HilightPhase) [[unlikely]] {
-            uint8_t opacity = 255;
-            if (f.SpaceMode) {
-                if (p.FadeStep < 3 && alpha) {
-                    opacity = 64;
-                    ++p.FadeStep;
-                } else {
-                    f.HilightPhase = false;
-                    p.FadeStep = 0;
-                    f.Finished = true;
-                }
-            } else {
-                f.HilightPhase = false;
-                if (f.Attention) {
-                    f.RedrawPending = false;
-                    if (!commitSuicide) f.Finished = true;
-                } else {
-                    f.RedrawPending = true;
-                }
-            }
-            Draw(i, p, hilight, opacity);
-            return;
-        }
-
-        if (f.RedrawPending && !f.Attention) [[likely]] {
-            uint8_t opacity = 255;
-            if (!alpha) {
-                f.RedrawPending = false;
-            } else {
-                // Three half-strength steps, then the full glyph: chosen without a jump, since the
-                // cells of a frame are at every step.
-                const unsigned last = p.FadeStep >= 3;
-                opacity = static_cast<uint8_t>(128 + 127 * last);
-                f.RedrawPending = !last;
-                p.FadeStep = static_cast<uint8_t>((p.FadeStep + 1u) & (last - 1u));
-            }
-            Draw(i, p, normal, opacity);
-            return;
-        }
-
-        if (past >= 0 && !f.Finished) EndLife(i);
     }
 
     // Whether the cell's frame is the commonest one at dense settings, the next step of a glyph's
@@ -287,12 +136,11 @@ struct LetterCollecter::Walk {
     // That frame as Act makes it, with what the walk has settled once left out.
     [[gnu::always_inline]] void Fade(size_t i) const {
         Place& p = place[i];
-        const unsigned last = p.FadeStep >= 3;
-        phase[i].RedrawPending = !last;
-        p.FadeStep = static_cast<uint8_t>((p.FadeStep + 1u) & (last - 1u));
-        const AtlasSpot spot = atlas[p.Code];
-        batch.Add({p.Left, p.Top, size.Wid, size.Hei, spot.x, spot.y, normal.dc,
-                   static_cast<uint8_t>(128 + 127 * last)});
+        const FadeInStep step = FadeIn(p.FadeStep);
+        phase[i].RedrawPending = step.goesOn;
+        p.FadeStep = step.next;
+        const Atlas::Spot spot = atlas.spots[p.Code];
+        batch.Add({p.Left, p.Top, size.Wid, size.Hei, spot.x, spot.y, normal.dc, step.opacity});
     }
 
     // The frame of a cell that does more than wait; `due` makes its flicker first.
@@ -303,7 +151,7 @@ struct LetterCollecter::Walk {
             return;
         }
         // FrameCount + 1 of the walk before; it counts every call, waiting ones too.
-        if (checkAge && number - (lifeEnd[i] - LifeSpan(rare[i].Life)) > static_cast<uint32_t>(INT32_MAX))
+        if (checkAge && number - (lifeEnd[i] - Letter::LifeSpan(rare[i].Life)) > static_cast<uint32_t>(INT32_MAX))
             RaiseOverflow();
         if (due) Flicker(i);
         Act(i);
@@ -324,78 +172,28 @@ uint32_t LetterCollecter::Now() {
     return now_;
 }
 
+std::vector<Letter> LetterCollecter::LiveLetters() const {
+    std::vector<Letter> cells;
+    cells.reserve(store_.LiveCount());
+    for (size_t i = store_.Head(); i < store_.Count(); ++i)
+        if (!store_.IsGap(i)) cells.push_back(store_.At(i));
+    return cells;
+}
+
 void LetterCollecter::SetRndLetter(Letter& cell) {
     cell.LetterToWriteAscii = RandomCode(env_.Rnd, env_.Settings.Character, Characters_);
 }
 
 int32_t LetterCollecter::FrameCount(const Letter& cell) const {
-    return static_cast<int32_t>(walks_ - (cell.LifeEnd - LifeSpan(cell.Life)));
+    return static_cast<int32_t>(walks_ - (cell.LifeEnd - Letter::LifeSpan(cell.Life)));
 }
 
 int32_t LetterCollecter::AtlasX(const Letter& cell) const {
-    return CheckedMul((cell.LetterToWriteAscii + 1) % 50, env_.Settings.LetterWidth);
+    return NarrowToInt32(AtlasOf(cell.LetterToWriteAscii, env_.Settings.LetterWidth, env_.Settings.LetterHeight).x);
 }
 
 int32_t LetterCollecter::AtlasY(const Letter& cell) const {
-    return CheckedMul((cell.LetterToWriteAscii + 1) / 50, env_.Settings.LetterHeight);
-}
-
-bool LetterCollecter::IsGap(size_t i) const { return phase_[i].Removed; }
-
-Letter LetterCollecter::At(size_t i) const {
-    Letter cell{};
-    static_cast<LetterFlags&>(cell) = phase_[i];
-    cell.LetterToWriteAscii = place_[i].Code;
-    cell.FadeStep = place_[i].FadeStep;
-    cell.LastChangeTick = lastChange_[i];
-    cell.ChangeInterval = interval_[i];
-    cell.LifeEnd = lifeEnd_[i];
-    cell.Left = place_[i].Left;
-    cell.Top = place_[i].Top;
-    const Size size = sizes_.empty() ? size_ : sizes_[i];
-    cell.Wid = size.Wid;
-    cell.Hei = size.Hei;
-    cell.Life = rare_[i].Life;
-    cell.Key = rare_[i].Key;
-    return cell;
-}
-
-void LetterCollecter::Grow() {
-    // By an eighth at a time: at the densest settings the cells take most of the heap. Every
-    // array is grown before room_ says so, so a failure leaves the registry as it was.
-    const size_t room = (room_ + room_ / 8 + kGroup) & ~(kGroup - 1);
-    auto grow = [room](auto& part) {
-        part.reserve(room);
-        part.resize(room);
-    };
-    grow(phase_);
-    grow(lastChange_);
-    grow(interval_);
-    grow(lifeEnd_);
-    grow(place_);
-    grow(rare_);
-    if (!sizes_.empty()) grow(sizes_);
-    room_ = room;
-}
-
-void LetterCollecter::Append(const Letter& cell) {
-    if (count_ == room_) Grow();
-    const Size size{cell.Wid, cell.Hei};
-    if (sizes_.empty()) {
-        if (count_ == 0)
-            size_ = size;
-        else if (size.Wid != size_.Wid || size.Hei != size_.Hei)
-            sizes_.assign(room_, size_);
-    }
-    const size_t i = count_;
-    if (!sizes_.empty()) sizes_[i] = size;
-    phase_[i] = cell;
-    lastChange_[i] = cell.LastChangeTick;
-    interval_[i] = cell.ChangeInterval;
-    lifeEnd_[i] = cell.LifeEnd;
-    place_[i] = {cell.Left, cell.Top, cell.LetterToWriteAscii, cell.FadeStep};
-    rare_[i] = {cell.Life, cell.Key};
-    ++count_;
+    return NarrowToInt32(AtlasOf(cell.LetterToWriteAscii, env_.Settings.LetterWidth, env_.Settings.LetterHeight).y);
 }
 
 void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, int32_t Hei,
@@ -411,10 +209,10 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
     cell.SpaceMode = SpaceMode;
     cell.NoChange = !RandomLetter;
     cell.Life = Life;
-    cell.LifeEnd = walks_ + LifeSpan(Life);
+    cell.LifeEnd = walks_ + Letter::LifeSpan(Life);
     cell.Attention = Attention;
     if (SpaceMode)
-        cell.LetterToWriteAscii = 32;
+        cell.LetterToWriteAscii = Letter::BlankCode;
     else if (AnyLetter.empty() || RandomLetter)
         SetRndLetter(cell);
     else
@@ -424,8 +222,83 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
     cell.Wid = Wid;
     cell.Hei = Hei;
     cell.Key = NextKey_;
-    Append(cell);
+    store_.Append(cell);
     NextKey_ = NextKey_ == INT32_MAX - 1 ? INT32_MIN : NextKey_ + 1;
+}
+
+LetterCollecter::Walk LetterCollecter::MakeWalk(uint32_t number, const Atlas& atlas, DrawBatch& batch,
+                                                size_t& removed) {
+    const SaverSettingsRecord& s = env_.Settings;
+    return {
+        .now = Now(),
+        .number = number,
+        .rnd = env_.Rnd,
+        .characters = Characters_,
+        .changeSpeed = s.ChangeSpeed,
+        .sukaRate = s.SukaRate,
+        .character = s.Character,
+        .alpha = s.Alpha,
+        .commitSuicide = s.CommitSuicide,
+        .drawing = BackBuffer != nullptr,
+        .batch = batch,
+        .atlas = atlas,
+        .glyphWidth = s.LetterWidth,
+        .glyphHeight = s.LetterHeight,
+        .normal = StripOf(NormalLetter),
+        .hilight = StripOf(HilightLetter),
+        .checkAge = number > static_cast<uint32_t>(INT32_MAX),
+        .masks = PhaseMasks(),
+        .plainFades = s.Alpha && BackBuffer && NormalLetter && atlas.fits && !store_.Sizes(),
+        .removed = removed,
+        .phase = store_.Phase(),
+        .lastChange = store_.LastChange(),
+        .interval = store_.Interval(),
+        .lifeEnd = store_.LifeEnd(),
+        .place = store_.Places(),
+        .rare = store_.Rares(),
+        .sizes = store_.Sizes(),
+        .size = store_.CommonSize(),
+    };
+}
+
+// The group of kGroup cells from `first`, of which those before `count` are cells.
+void LetterCollecter::WalkGroup(const Walk& w, size_t first, size_t count, bool flickersFirst) {
+    GroupMasks m = ScanGroup({w.phase + first, w.lastChange + first, w.interval + first, w.lifeEnd + first}, w.now,
+                             w.number, w.masks);
+    // Most cells act in a frame at dense settings: the places of a group further on are fetched
+    // while this one acts.
+    const char* ahead = reinterpret_cast<const char*>(w.place + first + kPlaceAhead);
+    for (size_t line = 0; line < sizeof(Place) * kGroup; line += 64) __builtin_prefetch(ahead + line);
+    if (count - first < kGroup) {
+        const uint64_t cells = (uint64_t{1} << (count - first)) - 1;
+        m.acts &= cells;
+        m.due &= cells;
+    }
+    if (!flickersFirst) {
+        for (uint64_t a = m.acts; a; a &= a - 1) {
+            const unsigned k = static_cast<unsigned>(std::countr_zero(a));
+            w.Step(first + k, (m.due >> k) & 1);
+        }
+        return;
+    }
+    for (uint64_t d = m.due; d; d &= d - 1) {
+        const unsigned k = static_cast<unsigned>(std::countr_zero(d));
+        try {
+            w.Flicker(first + k);
+        } catch (...) {
+            // The cells before this one end their frame as they would have before it.
+            for (uint64_t a = m.acts & ((uint64_t{1} << k) - 1); a; a &= a - 1)
+                w.Step(first + std::countr_zero(a), false);
+            throw;
+        }
+    }
+    for (uint64_t a = m.acts; a; a &= a - 1) {
+        const size_t i = first + std::countr_zero(a);
+        if (w.PlainFade(i))
+            w.Fade(i);
+        else
+            w.Step(i, false);
+    }
 }
 
 void LetterCollecter::DrawAllLetters() {
@@ -433,119 +306,28 @@ void LetterCollecter::DrawAllLetters() {
         bool& have;
         ~ForgetInstant() { have = false; }
     } forget{haveNow_};
-    const SaverSettingsRecord& s = env_.Settings;
-    // The strip positions of every code at this frame's glyph size; when one passes 32 bits, each
-    // draw checks its own.
-    AtlasSpot atlas[256];
-    bool atlasFits = true;
-    for (int32_t code = 0; code < 256; ++code) {
-        const int64_t x = int64_t{(code + 1) % 50} * s.LetterWidth;
-        const int64_t y = int64_t{(code + 1) / 50} * s.LetterHeight;
-        atlas[code] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
-        atlasFits &= x == atlas[code].x && y == atlas[code].y;
-    }
-    DrawBatch batch(BackBuffer.get(), s.LetterWidth, s.LetterHeight);
-    const uint32_t number = ++walks_;
-    const PhaseMasks masks;
-    const Walk w{Now(),
-                 number,
-                 env_.Rnd,
-                 Characters_,
-                 s.ChangeSpeed,
-                 s.SukaRate,
-                 s.Character,
-                 s.Alpha,
-                 s.CommitSuicide,
-                 BackBuffer != nullptr,
-                 batch,
-                 atlas,
-                 atlasFits,
-                 s.LetterWidth,
-                 s.LetterHeight,
-                 {NormalLetter != nullptr, NormalLetter ? NormalLetter->DC() : nullptr},
-                 {HilightLetter != nullptr, HilightLetter ? HilightLetter->DC() : nullptr},
-                 number > static_cast<uint32_t>(INT32_MAX),
-                 masks,
-                 s.Alpha && BackBuffer && NormalLetter && atlasFits && sizes_.empty(),
-                 removed_,
-                 phase_.data(),
-                 lastChange_.data(),
-                 interval_.data(),
-                 lifeEnd_.data(),
-                 place_.data(),
-                 rare_.data(),
-                 sizes_.empty() ? nullptr : sizes_.data(),
-                 size_};
+    const Atlas atlas(env_.Settings.LetterWidth, env_.Settings.LetterHeight);
+    DrawBatch batch(BackBuffer.get(), env_.Settings.LetterWidth, env_.Settings.LetterHeight);
+    size_t removed = 0;
+    const Walk w = MakeWalk(++walks_, atlas, batch, removed);
     // Flickers draw only random values and draws only take strip positions; when no draw can
     // fail, a group's flickers may come before its draws without changing either sequence.
-    const bool flickersFirst = atlasFits && !w.checkAge;
-    const ScanConstants constants(w.now, w.number, masks);
-
-    const size_t count = count_;
+    const bool flickersFirst = atlas.fits && !w.checkAge;
+    const size_t count = store_.Count();
+    // The scan reads whole groups: past the last cell up to the end of its group.
+    assert(store_.InStep());
     try {
-        // Groups start at multiples of 64; the cells before head_ are gaps, which never act.
-        for (size_t first = head_ & ~(kGroup - 1); first < count; first += kGroup) {
-            GroupMasks m = Scan(constants, phase_.data(), w.lastChange, w.interval, w.lifeEnd, first);
-            // Most cells act in a frame at dense settings: the places of a group further on are
-            // fetched while this one acts.
-            const char* ahead = reinterpret_cast<const char*>(w.place + first + kPlaceAhead);
-            for (size_t line = 0; line < sizeof(Place) * kGroup; line += 64) __builtin_prefetch(ahead + line);
-            if (count - first < kGroup) {
-                const uint64_t cells = (uint64_t{1} << (count - first)) - 1;
-                m.acts &= cells;
-                m.due &= cells;
-            }
-            if (!flickersFirst) {
-                for (uint64_t a = m.acts; a; a &= a - 1) {
-                    const unsigned k = static_cast<unsigned>(std::countr_zero(a));
-                    w.Step(first + k, (m.due >> k) & 1);
-                }
-                continue;
-            }
-            for (uint64_t d = m.due; d; d &= d - 1) {
-                const unsigned k = static_cast<unsigned>(std::countr_zero(d));
-                try {
-                    w.Flicker(first + k);
-                } catch (...) {
-                    // The cells before this one end their frame as they would have before it.
-                    for (uint64_t a = m.acts & ((uint64_t{1} << k) - 1); a; a &= a - 1)
-                        w.Step(first + std::countr_zero(a), false);
-                    throw;
-                }
-            }
-            for (uint64_t a = m.acts; a; a &= a - 1) {
-                const size_t i = first + std::countr_zero(a);
-                if (w.PlainFade(i))
-                    w.Fade(i);
-                else
-                    w.Step(i, false);
-            }
-        }
+        // Groups start at multiples of kGroup; the cells before the store's head are gaps, which
+        // never act.
+        for (size_t first = store_.Head() & ~(kGroup - 1); first < count; first += kGroup)
+            WalkGroup(w, first, count, flickersFirst);
     } catch (...) {
         batch.Flush();  // what was drawn before the error shows
+        store_.CountGaps(removed);
         throw;
     }
     batch.Flush();
-    while (head_ < count && IsGap(head_)) ++head_;
-    if (removed_ > 64 && removed_ > LiveCount() / 4) CloseGaps();
-}
-
-void LetterCollecter::CloseGaps() {
-    const bool sized = !sizes_.empty();
-    size_t kept = 0;
-    for (size_t i = head_; i < count_; ++i) {
-        if (IsGap(i)) continue;
-        phase_[kept] = phase_[i];
-        lastChange_[kept] = lastChange_[i];
-        interval_[kept] = interval_[i];
-        lifeEnd_[kept] = lifeEnd_[i];
-        place_[kept] = place_[i];
-        rare_[kept] = rare_[i];
-        if (sized) sizes_[kept] = sizes_[i];
-        ++kept;
-    }
-    count_ = kept;
-    head_ = removed_ = 0;
+    store_.Settle(removed);
 }
 
 }  // namespace zarnek

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "surface/Win32Handles.h"
+#include "win32/Win32Handles.h"
 
 namespace zarnek {
 

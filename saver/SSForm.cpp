@@ -100,7 +100,7 @@ SceneSurfaces MakeSurfaces(HWND window, const PictureBox& hilightPicture, const 
 void SSForm::RegisterWindowClass() {
     static const bool registered = [] {
         WNDCLASSEXW wc{sizeof wc};
-        wc.lpfnWndProc = &WindowProc;
+        wc.lpfnWndProc = &ObjectWindowProc<SSForm>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -138,16 +138,6 @@ void SSForm::OnLoad() {
     RECT r;
     GetWindowRect(DummyText, &r);
     SetWindowPos(DummyText, nullptr, -(r.right - r.left), -(r.bottom - r.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
-LRESULT CALLBACK SSForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<SSForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<SSForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self ? self->OnMessage(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK SSForm::DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -13,8 +13,9 @@
 #include "saver/FrameThread.h"
 #include "saver/RunClock.h"
 #include "saver/Scene.h"
-#include "surface/Win32Handles.h"
 #include "surface/clsDC.h"
+#include "win32/Win32Handles.h"
+#include "win32/WindowProcedure.h"
 
 namespace zarnek {
 
@@ -49,7 +50,8 @@ private:
     using SessionNotice = UniqueHandle<HWND, &WTSUnRegisterSessionNotification>;
 
     static void RegisterWindowClass();
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);

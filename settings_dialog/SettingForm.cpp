@@ -120,7 +120,7 @@ void SettingForm::Create() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     icon_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, 32, 32, 0)));
     WNDCLASSEXW wc{sizeof wc};
-    wc.lpfnWndProc = &SettingForm::WindowProc;
+    wc.lpfnWndProc = &ObjectWindowProc<SettingForm>;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -266,17 +266,6 @@ void SettingForm::OnScroll(HWND bar, int request) {
         default: return;
     }
     SetScrollPos(bar, SB_CTL, pos < c.Min ? c.Min : pos > c.Max ? c.Max : pos, TRUE);
-}
-
-LRESULT CALLBACK SettingForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<SettingForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
-    return self->OnMessage(msg, wParam, lParam);
 }
 
 LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

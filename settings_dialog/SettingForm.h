@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "startup/SaverSettings.h"
-#include "surface/Win32Handles.h"
+#include "win32/Win32Handles.h"
+#include "win32/WindowProcedure.h"
 
 namespace zarnek {
 
@@ -24,7 +25,8 @@ public:
 private:
     explicit SettingForm(SettingsStore& store) : store_(store) {}
 
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     void Create();

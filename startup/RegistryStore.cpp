@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "startup/WideText.h"
-#include "surface/Win32Handles.h"
+#include "win32/Win32Handles.h"
 
 namespace zarnek {
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "surface/Win32Handles.h"
+#include "win32/Win32Handles.h"
 
 namespace zarnek {
 

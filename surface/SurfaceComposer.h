@@ -57,6 +57,8 @@ private:
     // Whether a draw copies, and whether its glyph lies wholly inside the source. A copy of a
     // whole glyph (kCover) hides what came before it in its cell.
     enum Kind : uint8_t { kBlendPart, kBlend, kCopyPart, kCover };
+    // Made as whole-glyph bit | copy bit << 1, and tested as kind <= kBlend for a blend.
+    static_assert(kBlendPart == 0 && kBlend == 1 && kCopyPart == 2 && kCover == 3);
     // A waiting draw in 8 bytes: its cell's column and line (16 bits each), the glyph's column in
     // the source, the opacity, the glyph's row (8 bits each), and the source member (6 bits) with
     // the draw's kind (2 bits). Column, line and glyph are the 16-bit lanes of four quotients.
@@ -74,6 +76,7 @@ private:
         }
     };
     static constexpr size_t kMaxSources = 64;
+    static_assert(kMaxSources <= 1 << 6, "the source member takes 6 bits of an entry");
 
     // The target's grid of cells, as a draw is placed on it.
     struct Cells {

@@ -17,7 +17,7 @@
 #include "surface/DrawSurface.h"
 #include "surface/ImageDecoder.h"
 #include "surface/SurfaceComposer.h"
-#include "surface/Win32Handles.h"
+#include "win32/Win32Handles.h"
 
 namespace zarnek {
 

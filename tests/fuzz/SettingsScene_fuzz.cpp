@@ -126,7 +126,7 @@ void RunScene(const Header& h, const SaverSettingsRecord& stored, const MessageL
     pacer.Restart(now);
     for (int64_t frame = 0; frame < h.frames && work < kWorkBudget; ++frame) {
         scene.Frame();
-        work += static_cast<int64_t>(scene.Rows().size() + scene.Collecter().LiveLetters().size());
+        work += static_cast<int64_t>(scene.Rows().size() + scene.Collecter().LiveCount());
         now += static_cast<double>(h.workMs);
         now = std::max(now, pacer.FrameEnded(now));  // the wait, when the frame is due later
         clock.now = static_cast<uint32_t>(static_cast<uint64_t>(now));

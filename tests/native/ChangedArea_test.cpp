@@ -16,6 +16,8 @@ TEST(ChangedArea, JoinsColumnsIntoFewRectangles) {
     for (const Case& c : std::vector<Case>{
              {"nothing", {}, {}},
              {"one cell, widened to whole tiles", {{17, 3, 21, 7}}, {{16, 0, 24, 8}}},
+             {"a bottom or right edge one pixel past a tile takes the next tile", {{40, 8, 49, 17}},
+              {{40, 8, 56, 24}}},
              {"a falling stream's cells: one run", {{16, 8, 32, 16}, {16, 16, 32, 24}, {16, 32, 32, 40}},
               {{16, 8, 32, 24}, {16, 32, 32, 40}}},
              {"side by side with the same runs: one rectangle", {{0, 8, 8, 16}, {8, 8, 16, 16}, {16, 8, 24, 16}},

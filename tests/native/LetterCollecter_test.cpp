@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelFixture.h"
+#include "RainRun.h"
 #include "model/Numeric.h"
 
 namespace zarnek {
@@ -64,7 +65,8 @@ TEST_F(LetterCollecterTest, CellTakesItsPlaceKindAndCode) {
     reg.CreateNewLetter(16, 32, 8, 9, false, "Z", 7, true, false);  // blank wins over the letter
     rnd.Push({0.5f, 0.0f, 0.5f, 0.0f});
     reg.CreateNewLetter(0, 0, 16, 16, false, "", 10, false, false);  // no letter: random
-    auto it = reg.LiveLetters().begin();
+    const std::vector<Letter> cells = reg.LiveLetters();
+    auto it = cells.begin();
     const Letter& message = *it++;
     EXPECT_EQ(message.LetterToWriteAscii, 'Q');
     EXPECT_TRUE(message.NoChange);
@@ -158,6 +160,27 @@ TEST_F(LetterCollecterTest, ReleasingTheRegistryReleasesCellsAndSurfaces) {
         EXPECT_FALSE(watch.expired());
     }
     EXPECT_TRUE(watch.expired());
+}
+
+TEST(LetterStore, GapsAreClosedSoTheStoreFollowsTheLiveCells) {
+    // Short lives, dense glyphs and blanks: thousands of cells end and are made in a run.
+    SaverSettingsRecord s;
+    s.LetterWidth = s.LetterHeight = 4;
+    s.Volume = 2.0f;
+    s.LifeLength = 20;
+    s.RowLength = 30;
+    s.ChangeSpeed = 0;
+    testing::SceneRun run(s, RunKind{}, {""}, 320, 240, 11, nullptr);
+    size_t made = 0, peak = 0;
+    for (uint32_t frame = 1; frame <= 1500; ++frame) {
+        ASSERT_TRUE(run.Frame(frame * 50)) << run.error;
+        const LetterCollecter& cells = run.scene->Collecter();
+        const size_t live = cells.LiveCount();
+        ASSERT_LE(cells.StoredCount(), live + std::max<size_t>(64, live / 4)) << "frame " << frame;
+        made = static_cast<size_t>(cells.NextKey() - INT32_MIN);
+        peak = std::max(peak, live);
+    }
+    EXPECT_GT(made, 20 * peak) << "the run turned its cells over many times";
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
         reg->CreateNewLetter(32, 48, 16, 16, !noChange, spaceMode ? " " : "A", life, spaceMode, attention);
     }
     // The first cell's whole state as it is now.
-    Letter Cell() const { return *reg->LiveLetters().begin(); }
+    Letter Cell() const { return reg->LiveLetters().front(); }
     // Frames of the registry, each one call of the cell's frame step.
     Draws Run(int calls) {
         for (int i = 0; i < calls; ++i) reg->DrawAllLetters();
@@ -137,21 +137,24 @@ TEST_F(LetterTest, CellFlickeringInEveryCallEndsAfterTheGrace) {
     }
 }
 
-TEST_F(LetterTest, FlickerFiresAcrossTheTickCounterWrap) {
-    clock.now = 0xFFFFFF00u;  // 256 ms before the wrap
-    Make(false, 1000);  // interval 750
-    Run(5);
-    clock.now = 493;  // 749 ms later
-    EXPECT_TRUE(Run(1).empty());
-    EXPECT_EQ(Cell().LetterToWriteAscii, 65);
-    clock.now = 494;
-    rnd.Push({0.5f, 0.0f, 0.0f, 0.0f, 0.2f});  // chance, three code draws, next interval
-    EXPECT_EQ(Run(1), (Draws{{N, 128}}));
-    EXPECT_EQ(Cell().LetterToWriteAscii, 32);  // code draw: first half, 32 + 0
-    EXPECT_EQ(Cell().LastChangeTick, 494u);
-    EXPECT_EQ(Cell().ChangeInterval, 500 + 100);
-    EXPECT_EQ(Run(3), (Draws{{N, 128}, {N, 128}, {N, 255}}));
-    EXPECT_EQ(rnd.Left(), 0u);
+TEST_F(LetterTest, FlickerFiresAcrossTheTickCounterWrapAndItsSignBit) {
+    // 256 ms before the wrap of the counter, and before it passes 2^31 (about 24.8 days up).
+    for (uint32_t start : {0xFFFFFF00u, 0x7FFFFF00u}) {
+        clock.now = start;
+        Make(false, 1000);  // interval 750
+        Run(5);
+        clock.now = start + 749;
+        EXPECT_TRUE(Run(1).empty()) << start;
+        EXPECT_EQ(Cell().LetterToWriteAscii, 65);
+        clock.now = start + 750;
+        rnd.Push({0.5f, 0.0f, 0.0f, 0.0f, 0.2f});  // chance, three code draws, next interval
+        EXPECT_EQ(Run(1), (Draws{{N, 128}})) << start;
+        EXPECT_EQ(Cell().LetterToWriteAscii, 32);  // code draw: first half, 32 + 0
+        EXPECT_EQ(Cell().LastChangeTick, start + 750);
+        EXPECT_EQ(Cell().ChangeInterval, 500 + 100);
+        EXPECT_EQ(Run(3), (Draws{{N, 128}, {N, 128}, {N, 255}}));
+        EXPECT_EQ(rnd.Left(), 0u);
+    }
 }
 
 TEST_F(LetterTest, SukaRateDecidesBetweenBlankAndNewGlyph) {

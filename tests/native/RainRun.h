@@ -89,7 +89,7 @@ public:
         ++frames;
         return Guard([&] { scene->Frame(); });
     }
-    size_t LiveCells() const { return scene ? scene->Collecter().LiveLetters().size() : 0; }
+    size_t LiveCells() const { return scene ? scene->Collecter().LiveCount() : 0; }
     size_t Streams() const { return scene ? scene->Rows().size() : 0; }
     int32_t NextKey() const { return scene ? scene->Collecter().NextKey() : INT32_MIN; }
 

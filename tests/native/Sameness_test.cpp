@@ -36,7 +36,11 @@ class CaseMaker {
 public:
     explicit CaseMaker(uint32_t seed) : g_(seed) {}
 
-    Case Make() {
+    // Case `index` pins the index-th of all the edge values below, in the order they are listed,
+    // while there are any: the default sample reaches every one of them, a flicker interval
+    // that is always negative and a clock about to pass 2^31 among them.
+    Case Make(int index) {
+        pin_ = index;
         Case c;
         SaverSettingsRecord& s = c.s;
         // Mostly values the dialog can store; now and then one that only an edited store holds.
@@ -44,6 +48,7 @@ public:
         s.LetterWidth = Pick(2, 32, {1, 0, -4, 1 << 20});
         s.LetterHeight = Chance(0.8) ? s.LetterWidth : Pick(2, 32, {1, 0, -16, 1 << 28});
         s.Volume = Chance(0.97) ? static_cast<float>(Int(1, 300)) / 100 : Of<float>({0.0f, -1.0f, 1e4f, 1e12f});
+        s.Volume = Pinned({0.0f, -1.0f, 1e4f, 1e12f}, s.Volume);
         s.SukaRate = Pick(0, 100, {-5, 150});
         s.ChangeSpeed = Pick(0, 1000, {-500, INT32_MIN, INT32_MAX - 300, 50000});
         s.FillRate = Pick(0, 100, {-1, 250});
@@ -68,8 +73,11 @@ public:
         c.W = Chance(0.98) ? Int(1, 640) : 0;
         c.H = Chance(0.98) ? Int(1, 480) : 0;
         c.seed = static_cast<uint32_t>(g_());
-        // The clock may start just before its wrap; frames may run late by up to twice the period.
-        c.start = Chance(0.2) ? 0u - static_cast<uint32_t>(Int(0, 5000)) : static_cast<uint32_t>(g_());
+        // The clock may start just before its wrap or before it passes 2^31; frames may run late by
+        // up to twice the period.
+        const uint32_t before = static_cast<uint32_t>(Int(0, 5000));
+        c.start = Chance(0.2) ? 0u - before : Chance(0.2) ? 0x80000000u - before : static_cast<uint32_t>(g_());
+        c.start = Pinned({0xFFFFF000u, 0x7FFFF000u}, c.start);
         c.period = static_cast<uint32_t>(Of<int>({25, 50, 100, 150, 200, 500, 0}));
         c.jitter = Chance(0.3) ? 2 * c.period + 1 : 1;
         c.frames = Int(200, 400);
@@ -85,9 +93,22 @@ private:
         return values.begin()[Int(0, static_cast<int>(values.size()) - 1)];
     }
     int32_t Pick(int lo, int hi, std::initializer_list<int32_t> edges) {
-        return Chance(0.93) ? Int(lo, hi) : Of(edges);
+        return Pinned(edges, Chance(0.93) ? Int(lo, hi) : Of(edges));
+    }
+    // `drawn`, or the case's pinned edge value when it is one of `edges`.
+    template <class T>
+    T Pinned(std::initializer_list<T> edges, T drawn) {
+        const int n = static_cast<int>(edges.size());
+        if (pin_ < 0 || pin_ >= n) {
+            pin_ -= n;
+            return drawn;
+        }
+        const T edge = edges.begin()[pin_];
+        pin_ = -1;
+        return edge;
     }
     std::mt19937 g_;
+    int pin_ = -1;
 };
 
 std::string Describe(const Case& c) {
@@ -203,7 +224,7 @@ TEST(Sameness, SceneDrawsAsTheReferenceWalk) {
     Figures f;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < cases; ++i) {
-        const Case c = maker.Make();
+        const Case c = maker.Make(i);
         const std::string difference = Compare(c, f);
         ASSERT_EQ(difference, "") << "case " << i << ": " << Describe(c);
     }
@@ -220,7 +241,7 @@ TEST(Sameness, ASceneSetUpInSlicesIsTheSceneSetUpAtOnce) {
     CaseMaker maker(20261214);
     Figures f;
     for (int i = 0; i < cases; ++i) {
-        Case c = maker.Make();
+        Case c = maker.Make(i);
         c.frames /= 4;  // the frames after an equal set-up only confirm it
         const std::string difference = CompareSliced(c, f);
         ASSERT_EQ(difference, "") << "case " << i << ": " << Describe(c);

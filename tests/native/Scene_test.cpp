@@ -6,6 +6,7 @@
 
 #include "Fakes.h"
 #include "model/Numeric.h"
+#include "model/Random.h"
 
 namespace zarnek {
 namespace {
@@ -84,14 +85,44 @@ TEST_F(SceneTest, SurfacesAndStreamsFollowTheRunSettings) {
 TEST_F(SceneTest, AFrameAddsOneCellPerStreamThenDrawsThemInOrder) {
     auto scene = Make(320, 240);  // 4 streams, heads at column 11, line 8
     scene->Frame();
-    ASSERT_EQ(scene->Collecter().LiveLetters().size(), 4u);
+    ASSERT_EQ(scene->Collecter().LiveCount(), 4u);
     ASSERT_EQ(draws.size(), 4u);
     for (const DrawCall& d : draws)
         EXPECT_EQ(std::tie(d.XD, d.YD, d.src, d.alpha),
                   std::make_tuple(160, 112, reinterpret_cast<DCHandle>(3), 255));
     scene->Frame();
-    EXPECT_EQ(scene->Collecter().LiveLetters().size(), 8u);
+    EXPECT_EQ(scene->Collecter().LiveCount(), 8u);
     EXPECT_EQ(draws.back().YD, 128) << "the heads moved one line down";
+}
+
+TEST(SceneOrder, StreamsStepInIndexOrderAndTheirCellsDrawInThatOrder) {
+    // Streams with heads of their own: each new cell's place tells which stream made it.
+    SaverSettingsRecord settings;
+    settings.Character = 0;
+    SeededUniformSource rnd(7);
+    ScriptedClock clock;
+    std::vector<DrawCall> draws;
+    Scene scene(settings, {}, {""}, 640, 480,
+                [&](const SceneGeometry&, const SaverSettingsRecord&) {
+                    return SceneSurfaces{std::make_shared<RecordingSurface>(&draws, 1),
+                                         std::make_shared<RecordingSurface>(nullptr, 3),
+                                         std::make_shared<RecordingSurface>(nullptr, 2)};
+                },
+                rnd, clock);
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<std::pair<int32_t, int32_t>> heads, drawn;
+        for (const Row& row : scene.Rows()) {
+            const Row::Snapshot r = row.Inspect();
+            if (r.Line >= 1)
+                heads.emplace_back((r.Column - 1) * r.CellWid, (r.Line - 1) * r.CellHei);
+        }
+        ASSERT_GT(heads.size(), 8u);
+        draws.clear();
+        scene.Frame();
+        // The new cells draw last in a frame, after the cells of earlier frames.
+        for (size_t i = draws.size() - heads.size(); i < draws.size(); ++i) drawn.emplace_back(draws[i].XD, draws[i].YD);
+        EXPECT_EQ(drawn, heads) << "frame " << frame;
+    }
 }
 
 TEST_F(SceneTest, SettingsThatMakeNoSceneRaiseTheRunsErrors) {

@@ -128,14 +128,14 @@ void RunRain(benchmark::State& state, int W, int H, const SaverSettingsRecord& s
     auto draws = [&] { return back ? back->draws : nothing->draws; };
     const size_t heapBefore = heapInUse;
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
-    const double liveAfterWarmUp = static_cast<double>(scene.Collecter().LiveLetters().size());
+    const double liveAfterWarmUp = static_cast<double>(scene.Collecter().LiveCount());
     const double heapGrowth = static_cast<double>(heapInUse) - static_cast<double>(heapBefore);
 
     const int64_t drawsBefore = draws();
     double liveSum = 0;
     for (auto _ : state) {
         frame();
-        liveSum += static_cast<double>(scene.Collecter().LiveLetters().size());
+        liveSum += static_cast<double>(scene.Collecter().LiveCount());
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["streams"] = scene.MaxRowIndex() + 1;

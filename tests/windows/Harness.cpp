@@ -128,9 +128,7 @@ bool MessageBoxHasIcon(HWND box) {
 
 void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
-namespace {
 std::wstring SectionPath(const std::wstring& section) { return std::wstring(kApplicationKey) + L"\\" + section; }
-}  // namespace
 
 void ClearStore() { RegDeleteTreeW(HKEY_CURRENT_USER, kApplicationKey); }
 
@@ -148,25 +146,32 @@ std::optional<std::wstring> ReadSetting(const std::wstring& section, const std::
     return std::wstring(value);
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::wstring& section) {
-    std::vector<std::pair<std::wstring, std::wstring>> values;
+RawSection RawSnapshot(const std::wstring& section) {
+    RawSection values;
     HKEY raw;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(section).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
         return values;
     UniqueKey key(raw);
     for (DWORD i = 0;; ++i) {
-        wchar_t name[512];
-        BYTE data[8192];
-        DWORD nameLength = 512, dataLength = sizeof data, type = 0;
-        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS)
-            break;
-        if (nameLength == 0) continue;  // the store's own list of the order of writing
-        std::wstring value(reinterpret_cast<wchar_t*>(data), dataLength / sizeof(wchar_t));
-        while (!value.empty() && value.back() == L'\0') value.pop_back();
-        values.emplace_back(std::wstring(name, nameLength), value);
+        wchar_t name[16384];
+        DWORD nameLength = 16384, type = 0, size = 0;
+        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        RawValue v{type, std::vector<BYTE>(size)};
+        RegQueryValueExW(key.get(), name, nullptr, &type, v.data.data(), &size);
+        values.emplace(std::wstring(name, nameLength), v);
     }
-    std::sort(values.begin(), values.end());
     return values;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::wstring& section) {
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    for (const auto& [name, v] : RawSnapshot(section)) {
+        if (name.empty()) continue;
+        std::wstring value(reinterpret_cast<const wchar_t*>(v.data.data()), v.data.size() / sizeof(wchar_t));
+        while (!value.empty() && value.back() == L'\0') value.pop_back();
+        values.emplace_back(name, value);
+    }
+    return values;  // a map's order: by name
 }
 
 Screenshot CaptureDC(HDC dc, int width, int height, int left, int top) {

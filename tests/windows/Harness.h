@@ -6,11 +6,12 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "surface/Win32Handles.h"
+#include "win32/Win32Handles.h"
 
 namespace zarnek::testing {
 
@@ -69,7 +70,18 @@ void PressOk(HWND box);
 void ClearStore();
 void WriteSetting(const std::wstring& section, const std::wstring& key, const std::wstring& value);
 std::optional<std::wstring> ReadSetting(const std::wstring& section, const std::wstring& key);
-// Every named value of a section, sorted by name: for comparing before and after.
+// The path of a section under HKEY_CURRENT_USER.
+std::wstring SectionPath(const std::wstring& section);
+// A value exactly as stored: its type and its bytes.
+struct RawValue {
+    DWORD type;
+    std::vector<BYTE> data;
+    bool operator==(const RawValue&) const = default;
+};
+using RawSection = std::map<std::wstring, RawValue>;
+// Every value of a section, the unnamed one (the store's list of the order of writing) included.
+RawSection RawSnapshot(const std::wstring& section);
+// Every named value of a section as text, sorted by name: for comparing before and after.
 std::vector<std::pair<std::wstring, std::wstring>> SectionSnapshot(const std::wstring& section);
 
 // A copy of the screen, one 0x00RRGGBB value per pixel, row by row.

@@ -25,15 +25,6 @@ namespace {
 
 constexpr DWORD kTimeLimitMs = 60000;  // a start under a loaded Wine takes seconds, a hang forever
 
-struct RawValue {
-    DWORD type;
-    std::vector<BYTE> data;
-    bool operator==(const RawValue&) const = default;
-};
-using RawSection = std::map<std::wstring, RawValue>;
-
-std::wstring SectionPath(const std::wstring& section) { return std::wstring(kApplicationKey) + L"\\" + section; }
-
 void WriteRaw(const std::wstring& section, const std::wstring& name, const RawValue& v) {
     RegSetKeyValueW(HKEY_CURRENT_USER, SectionPath(section).c_str(), name.c_str(), v.type, v.data.data(),
                     static_cast<DWORD>(v.data.size()));
@@ -44,36 +35,17 @@ RawValue Text(const std::wstring& text) {
     return {REG_SZ, std::vector<BYTE>(p, p + (text.size() + 1) * sizeof(wchar_t))};
 }
 
-// Every value of a section, the unnamed one included, exactly as stored.
-RawSection Snapshot(const std::wstring& section) {
-    RawSection values;
-    HKEY raw;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(section).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
-        return values;
-    UniqueKey key(raw);
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
-        DWORD nameLength = 16384, type = 0, size = 0;
-        if (RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
-        RawValue v{type, std::vector<BYTE>(size)};
-        RegQueryValueExW(key.get(), name, nullptr, &type, v.data.data(), &size);
-        values.emplace(std::wstring(name, nameLength), v);
-    }
-    return values;
-}
-
+// The values the dialog can store for a setting: its scroll bar's range, or for Character the
+// masks that its four buttons make.
 struct KeyRange {
-    const wchar_t* key;
-    int low, high;  // the dialog's range; flags have none
+    std::wstring key;
+    int low, high;
     bool flag;
-};
-constexpr KeyRange kKeys[] = {
-    {L"Alpha", 0, 0, true},          {L"MostTopWindow", 0, 0, true},   {L"LetterWidth", 4, 32, false},
-    {L"LetterHeight", 4, 32, false}, {L"Volume", 0, 700, false},       {L"Speed", -50, 300, false},
-    {L"SukaRate", 0, 100, false},    {L"ChangeSpeed", 0, 2000, false}, {L"FillRate", 0, 100, false},
-    {L"MessageRate", 0, 1000, false}, {L"Destroy", 0, 0, true},        {L"Character", 0, 15, false},
-    {L"LifeLength", 5, 100, false},  {L"LifeLengthError", 0, 50, false}, {L"CommitSuicide", 0, 0, true},
-    {L"RowLength", 0, 2000, false},  {L"RowLengthError", 0, 100, false}, {L"FromUpperSide", 0, 0, true},
+    explicit KeyRange(const SettingDescription& d)
+        : key(Widen(d.Key)),
+          low(d.Bar.Min),
+          high(d.Control.empty() ? 15 : d.Bar.Max),
+          flag(d.IsFlag()) {}
 };
 
 // One start: what is stored, and the command line.
@@ -83,7 +55,8 @@ public:
         // From all values in their classes to half of them odd, so that runs, dialogs and
         // conversion errors all come up.
         const double odd = Pick<double>({0.0, 0.0, 0.03, 0.1, 0.5});
-        for (const KeyRange& k : kKeys) {
+        for (const SettingDescription& d : kSettings) {
+            const KeyRange k(d);
             if (Chance(0.2)) continue;  // absent: the default
             settings.emplace_back(k.key, Chance(odd) ? OddValue() : Plain(k));
         }
@@ -251,7 +224,8 @@ bool ExitedCleanly(SaverProcess& saver, DWORD ms, std::string& fault) {
 
 // The settings as the dialog stores them: every key, as text that converts.
 std::string CheckStoredByDialog() {
-    for (const KeyRange& k : kKeys) {
+    for (const SettingDescription& d : kSettings) {
+        const KeyRange k(d);
         auto v = ReadSetting(L"Settings", k.key);
         if (!v) return "the dialog did not store " + Narrow(k.key);
         bool converts = k.flag ? (*v == L"True" || *v == L"False") : ParseInteger(Narrow(*v)).has_value();
@@ -264,7 +238,7 @@ Result StartOnce(const Configuration& c) {
     ClearStore();
     for (auto& [key, v] : c.settings) WriteRaw(L"Settings", key, v);
     for (auto& [key, v] : c.messages) WriteRaw(L"Messages", key, v);
-    const RawSection settingsBefore = Snapshot(L"Settings"), messagesBefore = Snapshot(L"Messages");
+    const RawSection settingsBefore = RawSnapshot(L"Settings"), messagesBefore = RawSnapshot(L"Messages");
 
     std::optional<TestWindow> host;
     std::wstring arguments = c.arguments;
@@ -347,8 +321,8 @@ Result StartOnce(const Configuration& c) {
         }
         PumpFor(50);
     }
-    if (r.fault.empty() && Snapshot(L"Settings") != settingsBefore) r.fault = "the settings changed";
-    if (r.fault.empty() && Snapshot(L"Messages") != messagesBefore) r.fault = "the messages changed";
+    if (r.fault.empty() && RawSnapshot(L"Settings") != settingsBefore) r.fault = "the settings changed";
+    if (r.fault.empty() && RawSnapshot(L"Messages") != messagesBefore) r.fault = "the messages changed";
     return r;
 }
 

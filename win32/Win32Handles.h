@@ -1,5 +1,7 @@
 #pragma once
-// One owner per OS handle: a move-only wrapper that frees its handle exactly once.
+// One owner per OS handle, for every part of the program that holds one (start-up, the saver
+// window, the surfaces, the settings dialog, the Windows tests): a move-only wrapper that frees
+// its handle exactly once.
 
 #include <windows.h>
 
