@@ -110,29 +110,24 @@ constexpr FadeInStep FadeIn(uint8_t step) {
             static_cast<uint8_t>((step + 1u) & (last - 1u)), !last};
 }
 
-// What a cell does in one frame after its flicker, if any.
-struct LetterFrame {
-    bool draws = false;
-    bool hilight = false;  // drawn from the highlight strip, else from the normal one
-    uint8_t opacity = Letter::Opaque;
-    bool lifeOut = false;  // its life ends in this frame: EndLife
-};
-
 // The frame of a cell with phase bits `f` and fade step `fadeStep`, both brought up to date.
-// `past` is FrameCount - max(Life, 0) - 1: from 0 on, the life has run out.
-[[gnu::always_inline]] inline LetterFrame RunFrame(LetterFlags& f, uint8_t& fadeStep, int32_t past, bool alpha,
-                                                   bool commitSuicide) {
+// `past` is FrameCount - max(Life, 0) - 1: from 0 on, the life has run out. A frame with a draw
+// calls `draw(hilight, opacity)`, hilight naming the highlight strip, else the normal one, after
+// the cell's own changes. True when the life ends in this frame: EndLife.
+template <typename DrawGlyph>
+[[gnu::always_inline]] inline bool RunFrame(LetterFlags& f, uint8_t& fadeStep, int32_t past, bool alpha,
+                                            bool commitSuicide, DrawGlyph&& draw) {
     // The life is checked only in a frame without a draw, and a cell that flickers at least once
     // per frame never has one: past the grace it ends here instead, drawing nothing.
     if (f.RedrawPending && past >= Letter::LifeGrace) [[unlikely]]
-        return {.lifeOut = true};
+        return true;
 
     if (f.HilightPhase) [[unlikely]] {
-        LetterFrame frame{.draws = true, .hilight = true};
+        uint8_t opacity = Letter::Opaque;
         if (f.SpaceMode) {
             // A blank's fade-out.
             if (fadeStep < Letter::FadeSteps && alpha) {
-                frame.opacity = Letter::FadeOutOpacity;
+                opacity = Letter::FadeOutOpacity;
                 ++fadeStep;
             } else {
                 f.HilightPhase = false;
@@ -148,21 +143,25 @@ struct LetterFrame {
                 f.RedrawPending = true;
             }
         }
-        return frame;
+        draw(true, opacity);
+        return false;
     }
 
     if (f.RedrawPending && !f.Attention) [[likely]] {
+        uint8_t opacity = Letter::Opaque;
         if (!alpha) {
             f.RedrawPending = false;
-            return {.draws = true};
+        } else {
+            const FadeInStep step = FadeIn(fadeStep);
+            f.RedrawPending = step.goesOn;
+            fadeStep = step.next;
+            opacity = step.opacity;
         }
-        const FadeInStep step = FadeIn(fadeStep);
-        f.RedrawPending = step.goesOn;
-        fadeStep = step.next;
-        return {.draws = true, .opacity = step.opacity};
+        draw(false, opacity);
+        return false;
     }
 
-    return {.lifeOut = past >= 0 && !f.Finished};
+    return past >= 0 && !f.Finished;
 }
 
 // The end of a cell's life: it finishes, or with CommitSuicide a glyph cell (or message letter)

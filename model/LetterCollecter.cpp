@@ -119,11 +119,10 @@ struct LetterCollecter::Walk {
     // What a cell does in its frame after its flicker, if any.
     [[gnu::always_inline]] void Act(size_t i) const {
         Place& p = place[i];
-        const LetterFrame frame =
-            RunFrame(phase[i], p.FadeStep, static_cast<int32_t>(number - lifeEnd[i]), alpha, commitSuicide);
-        if (frame.draws)
-            Draw(i, p, frame.hilight ? hilight : normal, frame.opacity);
-        else if (frame.lifeOut)
+        // Drawn where the rule draws: a frame handed back as a value and tested again here made
+        // the walk some 6 % longer in instructions.
+        const auto draw = [&](bool hilit, uint8_t opacity) { Draw(i, p, hilit ? hilight : normal, opacity); };
+        if (RunFrame(phase[i], p.FadeStep, static_cast<int32_t>(number - lifeEnd[i]), alpha, commitSuicide, draw))
             EndLife(i);
     }
 
@@ -226,8 +225,11 @@ void LetterCollecter::CreateNewLetter(int32_t Left, int32_t Top, int32_t Wid, in
     NextKey_ = NextKey_ == INT32_MAX - 1 ? INT32_MIN : NextKey_ + 1;
 }
 
-LetterCollecter::Walk LetterCollecter::MakeWalk(uint32_t number, const Atlas& atlas, DrawBatch& batch,
-                                                size_t& removed) {
+// MakeWalk and WalkGroup are inlined into DrawAllLetters, so that the walk stays a local whose
+// address never leaves it: a walk reached through a pointer may be aliased by every byte stored to
+// a cell, and the compiler would read its fields again after each one.
+[[gnu::always_inline]] inline LetterCollecter::Walk LetterCollecter::MakeWalk(uint32_t number, const Atlas& atlas,
+                                                                              DrawBatch& batch, size_t& removed) {
     const SaverSettingsRecord& s = env_.Settings;
     return {
         .now = Now(),
@@ -262,7 +264,8 @@ LetterCollecter::Walk LetterCollecter::MakeWalk(uint32_t number, const Atlas& at
 }
 
 // The group of kGroup cells from `first`, of which those before `count` are cells.
-void LetterCollecter::WalkGroup(const Walk& w, size_t first, size_t count, bool flickersFirst) {
+[[gnu::always_inline]] inline void LetterCollecter::WalkGroup(const Walk& w, size_t first, size_t count,
+                                                              bool flickersFirst) {
     GroupMasks m = ScanGroup({w.phase + first, w.lastChange + first, w.interval + first, w.lifeEnd + first}, w.now,
                              w.number, w.masks);
     // Most cells act in a frame at dense settings: the places of a group further on are fetched

@@ -66,6 +66,7 @@ TEST_F(LetterCollecterTest, CellTakesItsPlaceKindAndCode) {
     rnd.Push({0.5f, 0.0f, 0.5f, 0.0f});
     reg.CreateNewLetter(0, 0, 16, 16, false, "", 10, false, false);  // no letter: random
     const std::vector<Letter> cells = reg.LiveLetters();
+    ASSERT_EQ(cells.size(), 3u);
     auto it = cells.begin();
     const Letter& message = *it++;
     EXPECT_EQ(message.LetterToWriteAscii, 'Q');

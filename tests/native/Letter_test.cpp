@@ -28,8 +28,9 @@ protected:
         if (!noChange && !spaceMode) rnd.Push({0.0f, 33.5f / 90, 0.0f});
         reg->CreateNewLetter(32, 48, 16, 16, !noChange, spaceMode ? " " : "A", life, spaceMode, attention);
     }
-    // The first cell's whole state as it is now.
-    Letter Cell() const { return reg->LiveLetters().front(); }
+    // The first cell's whole state as it is now; a test whose cell is gone fails, and the next
+    // ones still run.
+    Letter Cell() const { return reg->LiveLetters().at(0); }
     // Frames of the registry, each one call of the cell's frame step.
     Draws Run(int calls) {
         for (int i = 0; i < calls; ++i) reg->DrawAllLetters();
