@@ -58,15 +58,8 @@ void clsDC::CreateBitMap(HWND AnyForm, int32_t Wid, int32_t Hei) {
 
 void clsDC::CreateBitMap2(HDC AnyDC, int32_t Wid, int32_t Hei) {
     // 32 bits a pixel like the screen, top-down, so that the program can draw on the pixels too.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = Wid;
-    info.bmiHeader.biHeight = -Hei;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    UniqueBitmap bitmap(CreateDIBSection(AnyDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap bitmap = CreateTopDownDib(AnyDC, Wid, Hei, bits);
     if (bitmap && bits) pixels_ = {static_cast<uint32_t*>(bits), Wid, Hei, Wid};
     Select(std::move(bitmap));
     SetBkMode(dc_.get(), TRANSPARENT);

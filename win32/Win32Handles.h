@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace zarnek {
@@ -49,6 +50,20 @@ using UniqueBrush = UniqueHandle<HBRUSH, detail::FreeGdiObject>;
 using UniqueKey = UniqueHandle<HKEY, detail::FreeKey>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, detail::FreeKernelHandle>;
 using UniqueIcon = UniqueHandle<HICON, detail::FreeIcon>;
+
+// A 32-bit top-down DIB section, whose pixels the program can reach at `bits` (null with no
+// bitmap), one 0x00RRGGBB value per pixel, row by row.
+inline UniqueBitmap CreateTopDownDib(HDC dc, int32_t width, int32_t height, void*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bits = nullptr;
+    return UniqueBitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
 
 // A window's device context, released back to the window.
 class WindowDC {

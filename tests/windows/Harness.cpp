@@ -11,6 +11,23 @@ std::wstring ScrPath() {
     return n ? std::wstring(path, n) : L"ZarnekStyle.scr";
 }
 
+VersionResource::VersionResource(const std::wstring& path) : info_(GetFileVersionInfoSizeW(path.c_str(), nullptr)) {
+    UINT length = 0;
+    if (info_.empty() || !GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info_.size()), info_.data()) ||
+        !VerQueryValueW(info_.data(), L"\\", reinterpret_cast<void**>(&fixed_), &length) ||
+        length < sizeof(VS_FIXEDFILEINFO))
+        fixed_ = nullptr;
+}
+
+std::wstring VersionResource::String(const wchar_t* name) const {
+    if (!Found()) return L"<none>";
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+    if (!VerQueryValueW(info_.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return L"<none>";
+    return std::wstring(value, length ? length - 1 : 0);
+}
+
 SaverProcess::SaverProcess(const std::wstring& arguments) {
     std::wstring command = L"\"" + ScrPath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW si{sizeof si};
@@ -179,14 +196,8 @@ Screenshot CaptureDC(HDC dc, int width, int height, int left, int top) {
     shot.Width = width;
     shot.Height = height;
     shot.Pixels.resize(static_cast<size_t>(width) * height);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    UniqueBitmap dib(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap dib = CreateTopDownDib(dc, width, height, bits);
     UniqueDC memory(CreateCompatibleDC(dc));
     HGDIOBJ old = SelectObject(memory.get(), dib.get());
     BitBlt(memory.get(), 0, 0, width, height, dc, left, top, SRCCOPY);

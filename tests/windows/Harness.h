@@ -22,6 +22,20 @@ inline constexpr DWORD kAppearWithinMs = 30000;
 // The path of ZarnekStyle.scr, as the test session gives it.
 std::wstring ScrPath();
 
+// A program file's version resource: its fixed part and its Japanese strings by name.
+class VersionResource {
+public:
+    explicit VersionResource(const std::wstring& path);
+    bool Found() const { return fixed_ != nullptr; }
+    const VS_FIXEDFILEINFO& Fixed() const { return *fixed_; }
+    // "<none>" for a string the resource lacks.
+    std::wstring String(const wchar_t* name) const;
+
+private:
+    std::vector<BYTE> info_;
+    VS_FIXEDFILEINFO* fixed_ = nullptr;
+};
+
 class SaverProcess {
 public:
     explicit SaverProcess(const std::wstring& arguments);

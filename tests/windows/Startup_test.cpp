@@ -105,30 +105,18 @@ TEST(Startup, PreviewHandleThatNamesNoWindowEndsQuietly) {
 namespace zarnek::testing {
 namespace {
 
-std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
-    wchar_t* value = nullptr;
-    UINT length = 0;
-    std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
-    if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return L"<none>";
-    return std::wstring(value, length ? length - 1 : 0);
-}
-
 TEST(Startup, ProgramFileCarriesVersionNameAndIcon) {
     std::wstring scr = ScrPath();
-    std::vector<BYTE> info(GetFileVersionInfoSizeW(scr.c_str(), nullptr));
-    ASSERT_FALSE(info.empty());
-    ASSERT_TRUE(GetFileVersionInfoW(scr.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00030004u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000003u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00030004u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000003u);
-    EXPECT_EQ(VersionString(info, L"ProductName"), L"ZarnekStyle");
-    EXPECT_EQ(VersionString(info, L"InternalName"), L"ZarnekStyle");
-    EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"ZarnekStyle.scr");
-    EXPECT_EQ(VersionString(info, L"FileDescription"), L"ZarnekStyle スクリーンセーバー");
+    const VersionResource version(scr);
+    ASSERT_TRUE(version.Found());
+    EXPECT_EQ(version.Fixed().dwFileVersionMS, 0x00030004u);
+    EXPECT_EQ(version.Fixed().dwFileVersionLS, 0x00000003u);
+    EXPECT_EQ(version.Fixed().dwProductVersionMS, 0x00030004u);
+    EXPECT_EQ(version.Fixed().dwProductVersionLS, 0x00000003u);
+    EXPECT_EQ(version.String(L"ProductName"), L"ZarnekStyle");
+    EXPECT_EQ(version.String(L"InternalName"), L"ZarnekStyle");
+    EXPECT_EQ(version.String(L"OriginalFilename"), L"ZarnekStyle.scr");
+    EXPECT_EQ(version.String(L"FileDescription"), L"ZarnekStyle スクリーンセーバー");
 
     HMODULE module = LoadLibraryExW(scr.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_TRUE(module);

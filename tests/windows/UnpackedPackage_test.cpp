@@ -19,19 +19,13 @@ TEST(UnpackedPackage, StartsFromAFolderWithSpacesAndLettersBeyondAscii) {
     ASSERT_TRUE(std::any_of(scr.begin(), scr.end(), [](wchar_t c) { return c > 127; }));
     ASSERT_NE(GetFileAttributesW(scr.c_str()), INVALID_FILE_ATTRIBUTES) << "the path arrived intact";
 
-    std::vector<BYTE> info(GetFileVersionInfoSizeW(scr.c_str(), nullptr));
-    ASSERT_FALSE(info.empty());
-    ASSERT_TRUE(GetFileVersionInfoW(scr.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(kVersionMinor, kVersionMajor)));
-    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(MAKELONG(kVersionRevision, kVersionBuild)));
-    wchar_t* text = nullptr;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\041104B0\\FileVersion",
-                               reinterpret_cast<void**>(&text), &length));
-    EXPECT_EQ(std::wstring(text), std::to_wstring(kVersionMajor) + L"." + std::to_wstring(kVersionMinor) + L"." +
-                                      std::to_wstring(kVersionBuild) + L"." + std::to_wstring(kVersionRevision));
+    const VersionResource version(scr);
+    ASSERT_TRUE(version.Found());
+    EXPECT_EQ(version.Fixed().dwFileVersionMS, static_cast<DWORD>(MAKELONG(kVersionMinor, kVersionMajor)));
+    EXPECT_EQ(version.Fixed().dwFileVersionLS, static_cast<DWORD>(MAKELONG(kVersionRevision, kVersionBuild)));
+    EXPECT_EQ(version.String(L"FileVersion"), std::to_wstring(kVersionMajor) + L"." + std::to_wstring(kVersionMinor) +
+                                                  L"." + std::to_wstring(kVersionBuild) + L"." +
+                                                  std::to_wstring(kVersionRevision));
 
     MovePointer(0, 0);  // a new window gets a move event at the pointer: (0, 0) is not counted
     PumpFor(100);
