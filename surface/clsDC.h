@@ -33,6 +33,8 @@ public:
     HDC hDC() const { return dc_.get(); }
     int32_t BuffWid() const { return BuffWid_; }
     int32_t BuffHei() const { return BuffHei_; }
+    // The bitmap's pixels; empty until CreateBitMap or CreateBitMap2 made one.
+    const PixelView& Pixels() const { return pixels_; }
     bool EnableAlphaBlending = false;
 
     // A surface receives one bitmap, from one of these three, right after construction.

@@ -39,13 +39,6 @@ protected:
         FillRect(s.hDC(), &r, brush.get());
     }
     static Screenshot Pixels(const clsDC& s) { return CaptureDC(s.hDC(), s.BuffWid(), s.BuffHei()); }
-    // The surface's DIB section itself, to write on and to read from without GDI in between.
-    static uint32_t* Bits(const clsDC& s) {
-        DIBSECTION section{};
-        if (GetObjectW(GetCurrentObject(s.hDC(), OBJ_BITMAP), sizeof section, &section) != sizeof section)
-            return nullptr;
-        return static_cast<uint32_t*>(section.dsBm.bmBits);
-    }
 };
 
 TEST_F(SurfaceTest, ClearPaintsBlackWhateverTheColour) {
@@ -115,8 +108,7 @@ TEST_F(SurfaceTest, FlipChangedBringsTheFrontUpToTheBufferEveryFrame) {
     back.CreateBitMap2(screen.get(), 320, 240);
     back.EnableAlphaBlending = true;
     strip.CreateBitMap2(screen.get(), 800, 128);
-    uint32_t* stripBits = Bits(strip);
-    for (int i = 0; i < 800 * 128; ++i) stripBits[i] = static_cast<uint32_t>(rnd()) & 0xFFFFFF;
+    for (int i = 0; i < 800 * 128; ++i) strip.Pixels().Bits[i] = static_cast<uint32_t>(rnd()) & 0xFFFFFF;
     auto front = Filled(400, 300, RGB(255, 255, 255));
     constexpr int kLeft = 30, kTop = 20;
     back.Clear(0);
@@ -212,8 +204,8 @@ TEST_F(SurfaceTest, ComposedDrawsEqualGdiByteForByte) {
         Pair p{std::make_unique<clsDC>(composer), std::make_unique<clsDC>()};
         p.composed->CreateBitMap2(screen.get(), w, h);
         p.gdi->CreateBitMap2(screen.get(), w, h);
-        uint32_t* a = Bits(*p.composed);
-        uint32_t* b = Bits(*p.gdi);
+        uint32_t* a = p.composed->Pixels().Bits;
+        uint32_t* b = p.gdi->Pixels().Bits;
         for (int i = 0; i < w * h; ++i) a[i] = b[i] = static_cast<uint32_t>(rnd());
         return p;
     };
@@ -234,8 +226,8 @@ TEST_F(SurfaceTest, ComposedDrawsEqualGdiByteForByte) {
         dest.gdi->DrawPictureDC(dest.gdi->DC(), xd, yd, size.w, size.h, source.gdi->DC(), xs, ys, size.w, size.h,
                                 SRCCOPY, alpha);
         GdiFlush();
-        const uint32_t* a = Bits(*dest.composed);
-        const uint32_t* b = Bits(*dest.gdi);
+        const uint32_t* a = dest.composed->Pixels().Bits;
+        const uint32_t* b = dest.gdi->Pixels().Bits;
         for (int p = 0; p < 61 * 47; ++p) {
             ASSERT_EQ(a[p], b[p])
                 << "draw " << i << ": " << size.w << "x" << size.h << " to " << xd << "," << yd << " from " << xs
