@@ -388,7 +388,7 @@ bool SSForm::BuildScene() {
         },
         ProcessRandom, clock_, kStreamsPerSlice,
         [this] {
-            PumpWaiting();
+            if (WaitForMessage(0)) Pump();
             return !StopRequested;
         });
     if (!scene) return false;
@@ -467,10 +467,6 @@ bool SSForm::RunFrame() {
     if (std::exception_ptr error = frames_->TakeError()) std::rethrow_exception(error);
     if (std::exchange(paintAll_, false)) InvalidateRect(hwnd_, nullptr, FALSE);
     return true;
-}
-
-void SSForm::PumpWaiting() {
-    if (MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT) Pump();
 }
 
 // Answers messages until `due` (milliseconds of PreciseNow), a stop or a rest. Pumps only when a

@@ -78,7 +78,6 @@ private:
     void WaitUntil(double due);
     void RestUntilSeen();
     void Pump();
-    void PumpWaiting();
 
     // Decoded before the window exists, so a broken picture leaves no window behind. Shared with
     // the thread that fills the glyph strips, which may outlive the window.
