@@ -1,0 +1,149 @@
+#pragma once
+// One run of the rain, whatever window shows it: the scene and its set-up in steps, the run's
+// clock and why it rests, the pacing of frames, long frames on a worker thread while the
+// window's thread answers input, notices that come during such a frame, the pointer rule, the
+// whole repaint after a rest, and stopping. The window gives it a RunHost: the time, a wait for
+// events, the surfaces and a way to show the back buffer.
+//
+// Threads: every method but the host's Wake runs on the window's thread. The frame's data (the
+// scene with its surfaces, the run's clock, the random source) belongs to that thread, except
+// while a long frame runs on the worker; the window's thread then answers events without
+// touching it, and what the events ask for waits for the frame's end.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "model/Random.h"
+#include "model/TickClock.h"
+#include "saver/FramePacer.h"
+#include "saver/RunClock.h"
+#include "saver/Scene.h"
+#include "saver/ThreadChecks.h"
+
+namespace zarnek {
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+
+    // Milliseconds of a monotonic clock finer than the model's ticks: frames are paced by it.
+    virtual double Now() = 0;
+    // Waits until an event comes, Now() reaches `due` or Wake is called, and hands whatever
+    // events are there to the driver. A `due` already past only looks; kForever never times out.
+    virtual void WaitForEvents(double due) = 0;
+    // Ends a WaitForEvents under way or the next one; from any thread.
+    virtual void Wake() = 0;
+    // The client area a new scene is set up for.
+    virtual int32_t ClientWidth() = 0;
+    virtual int32_t ClientHeight() = 0;
+    // Makes a scene's surfaces. It runs on a thread of its own and may outlive the host: it
+    // holds its own references to what it reads.
+    virtual SurfaceFactory SurfaceMaker() = 0;
+    // Shows the back buffer (made by SurfaceMaker) with its top-left corner at (left, top) of the
+    // client area: all of it and the margins around it when `whole`, else what changed since it
+    // was last shown.
+    virtual void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) = 0;
+    // The back buffer last shown is about to go.
+    virtual void BackBufferGone() {}
+
+    static constexpr double kForever = std::numeric_limits<double>::infinity();
+};
+
+// How the driver splits its work; the tests make the long-frame rule bite early.
+struct RunTuning {
+    // Streams set up between two looks at the events: about a millisecond of work.
+    size_t StreamsPerSlice = 4096;
+    // A frame this long or longer keeps input waiting too long on the window's thread.
+    double LongFrameMs = 30;
+    // The first frame of a scene with this many streams is taken for a long one (a stream's share
+    // of a frame is about a microsecond, more while the first frames fill the registry).
+    int32_t StreamsOfALongFrame = 20000;
+};
+
+class RunDriver {
+public:
+    // `ticks` (the model's clock source, read from both threads) and `random` must outlive any
+    // frame that a stop leaves running.
+    RunDriver(RunHost& host, TickClock& ticks, UniformSource& random, const SaverSettingsRecord& settings,
+              RunKind kind, const MessageListType& messages, RunTuning tuning = {});
+    // A frame still running on the worker is left to it: the worker drops the frame's data when
+    // it ends.
+    ~RunDriver();
+    RunDriver(const RunDriver&) = delete;
+    RunDriver& operator=(const RunDriver&) = delete;
+
+    // Sets up the scene for the host's client area, answering events meanwhile: false when the
+    // run was stopped first, and then nothing of the set-up is kept. Raises the scene's errors.
+    bool SetUp();
+
+    enum class End {
+        Stopped,
+        // A long frame is still at work on the worker: rather than wait for it, the process ends
+        // under it.
+        FrameLeftRunning,
+    };
+    // Frames, paced, until a stop; a rest waits for events only. Raises the frame's errors.
+    End Loop();
+
+    // What the window heard, on its thread.
+    void Stop();
+    // The pointer moved to (x, y) of the client area: true when this move ends the run (the
+    // fourth to a new place); the window then stops as it does for a key.
+    bool PointerMoved(int32_t x, int32_t y);
+    // A reason to rest began (`holds`) or ended.
+    void RestNotice(RestReason reason, bool holds);
+    // What the window showed was lost: all of it is shown again now, or after a running frame.
+    void Exposed();
+    // The client area changed size: the next frame is a new scene's.
+    void Resized();
+    // Lets go of the scene now, unless a frame on the worker holds it; the run is over.
+    void Release();
+
+    bool StopRequested() const { return stopRequested_; }
+    bool Resting() const { return resting_; }
+    uint32_t FramesShown() const { return framesShown_; }
+
+private:
+    struct FrameData;
+    struct Worker;
+
+    bool BuildScene() REQUIRES(frame_);
+    void DropScene() REQUIRES(frame_);
+    bool RunFrame() REQUIRES(frame_);
+    bool RunLongFrame() REQUIRES(frame_);
+    void Present(bool whole) REQUIRES(frame_);
+    void TakeDeferredNotices() REQUIRES(frame_);
+    void WaitUntil(double due);
+    void Hold(RestReason reason, bool holds) REQUIRES(frame_);
+
+    RunHost& host_;
+    TickClock& ticks_;
+    UniformSource& random_;
+    const SaverSettingsRecord& settings_;
+    const RunKind kind_;
+    const MessageListType& messages_;
+    const RunTuning tuning_;
+
+    // The window's thread owns the frame's data but while a long frame runs on the worker.
+    Sequence frame_;
+    std::shared_ptr<FrameData> data_ GUARDED_BY(frame_);
+    std::shared_ptr<Worker> worker_;
+
+    bool stopRequested_ = false;
+    bool released_ = false;
+    bool frameRunning_ = false;  // a long frame is out on the worker
+    bool resting_ = false;       // the clock's state, as the window's thread last knew it
+    bool restEnded_ = false;     // the next frame shows everything and starts the schedule again
+    bool resized_ = false;
+    bool exposedDuringFrame_ = false;
+    std::vector<std::pair<RestReason, bool>> deferredNotices_;
+    double lastFrameMs_ = -1;  // how long the last frame took; -1 before the first of a scene
+    int32_t mouseMoves_ = 0;
+    int32_t lastMouseX_ = 0, lastMouseY_ = 0;
+    uint32_t framesShown_ = 0;
+};
+
+}  // namespace zarnek
