@@ -3,6 +3,8 @@
 // part of a timer tick by which every wait ends late does not add up from frame to frame. Times
 // are milliseconds as doubles, read from a clock finer than the tick count.
 
+#include <cstdint>
+
 namespace zarnek {
 
 class FramePacer {
@@ -24,6 +26,11 @@ private:
     double period_;
     double due_ = 0;
 };
+
+// How long a wait for `due` may sleep at `now`, in whole milliseconds: rounded up, so that it
+// does not end just before `due` and then spin on zero-length waits; 0 once `due` has come, and
+// never more than `cap`, also when `due` never comes.
+int64_t WaitMs(double due, double now, int64_t cap);
 
 // The frame period of a Speed setting, in milliseconds: 100 at the default Speed of 1.
 constexpr double FramePeriod(double Speed) { return 50 + 50 * Speed; }

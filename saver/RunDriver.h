@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,7 @@ public:
     virtual void BackBufferGone() {}
 
     static constexpr double kForever = std::numeric_limits<double>::infinity();
+    static constexpr double kJustLook = -kForever;
 };
 
 // How the driver splits its work; the tests make the long-frame rule bite early.
@@ -107,36 +109,45 @@ public:
     uint32_t FramesShown() const { return framesShown_; }
 
 private:
-    struct FrameData;
+    // The frame's data: the run's clock (it stands still while the run rests) and the scene with
+    // its surfaces and streams. Shared with a long frame's work, which may outlive the driver.
+    struct FrameData {
+        explicit FrameData(TickClock& ticks) : clock(ticks) {}
+        Sequence owner;
+        RunClock clock GUARDED_BY(owner);
+        std::unique_ptr<Scene> scene GUARDED_BY(owner);
+        int32_t left GUARDED_BY(owner) = 0;  // where the back buffer sits in the client area: centred
+        int32_t top GUARDED_BY(owner) = 0;
+    };
     struct Worker;
 
-    bool BuildScene() REQUIRES(frame_);
-    void DropScene() REQUIRES(frame_);
-    bool RunFrame() REQUIRES(frame_);
-    bool RunLongFrame() REQUIRES(frame_);
-    void Present(bool whole) REQUIRES(frame_);
-    void TakeDeferredNotices() REQUIRES(frame_);
+    static void DrawFrame(FrameData& data) REQUIRES(data.owner);
+    bool BuildScene() REQUIRES(frame_->owner);
+    void DropScene() REQUIRES(frame_->owner);
+    bool RunFrame() REQUIRES(frame_->owner);
+    bool RunLongFrame() REQUIRES(frame_->owner);
+    bool AwaitWorker();
+    void Present(bool whole) REQUIRES(frame_->owner);
+    void Hold(RestReason reason, bool holds) REQUIRES(frame_->owner);
     void WaitUntil(double due);
-    void Hold(RestReason reason, bool holds) REQUIRES(frame_);
 
     RunHost& host_;
-    TickClock& ticks_;
     UniformSource& random_;
     const SaverSettingsRecord& settings_;
     const RunKind kind_;
     const MessageListType& messages_;
     const RunTuning tuning_;
 
-    // The window's thread owns the frame's data but while a long frame runs on the worker.
-    Sequence frame_;
-    std::shared_ptr<FrameData> data_ GUARDED_BY(frame_);
+    // The window's thread owns it, but while a long frame runs on the worker.
+    const std::shared_ptr<FrameData> data_;
+    FrameData* const frame_;
     std::shared_ptr<Worker> worker_;
+    std::thread workerThread_;
 
     bool stopRequested_ = false;
-    bool released_ = false;
     bool frameRunning_ = false;  // a long frame is out on the worker
-    bool resting_ = false;       // the clock's state, as the window's thread last knew it
-    bool restEnded_ = false;     // the next frame shows everything and starts the schedule again
+    bool resting_ = false;       // the clock's state, as the window's thread last set it
+    bool showAll_ = false;       // the next frame shows everything and starts the schedule again
     bool resized_ = false;
     bool exposedDuringFrame_ = false;
     std::vector<std::pair<RestReason, bool>> deferredNotices_;

@@ -23,6 +23,7 @@
 #define RELEASE(...) ZARNEK_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))
 #define EXCLUDES(...) ZARNEK_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
 #define ASSERT_CAPABILITY(x) ZARNEK_THREAD_ATTRIBUTE(assert_capability(x))
+#define NO_THREAD_SAFETY_ANALYSIS ZARNEK_THREAD_ATTRIBUTE(no_thread_safety_analysis)
 
 namespace zarnek {
 
@@ -73,6 +74,10 @@ public:
         assert(owner_.load() == std::this_thread::get_id() && "a thread touched data it does not own");
 #endif
     }
+
+    // The caller gives the data up for good to the thread that has it now, and touches it no more:
+    // the run is over. For the analysis the caller still holds it, as on every other way out.
+    void Abandon() ACQUIRE() {}
 
 private:
 #ifndef NDEBUG

@@ -35,8 +35,8 @@ public:
                        int32_t xSrc, int32_t ySrc, int32_t WidSrc, int32_t HeiSrc, uint32_t dwRop,
                        uint8_t Alpha) override;
     void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) override;
-    void BeginFrame() { composer_->BeginFrame(); }
-    void EndFrame() { composer_->EndFrame(); }
+    void BeginFrame() override { composer_->BeginFrame(); }
+    void EndFrame() override { composer_->EndFrame(); }
     // What was drawn since the last call, as few rectangles.
     std::vector<PixelRect> TakeChanged() { return composer_->TakeChanged(DC()); }
 

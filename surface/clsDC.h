@@ -54,8 +54,8 @@ public:
     void WriteText(int32_t X, int32_t Y, const std::wstring& Message, COLORREF Col);
     // The glyph draws of a frame between composing surfaces may run at its end, in position
     // order and without what a later opaque copy covers; the pixels end the same.
-    void BeginFrame();
-    void EndFrame();
+    void BeginFrame() override;
+    void EndFrame() override;
     // Copies the whole buffer with its top-left corner at (Left, Top) of FrontDC.
     void Flip(HDC FrontDC, int32_t Left, int32_t Top);
     // The same, but only what this class drew since the last flip; everything without a composer.
