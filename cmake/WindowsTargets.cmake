@@ -24,7 +24,6 @@ add_library(zarnek_win32 STATIC
   surface/ImageDecoder.cpp
   surface/clsDC.cpp
   saver/SSForm.cpp
-  saver/FrameThread.cpp
   settings_dialog/SettingForm.cpp
 )
 target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid)

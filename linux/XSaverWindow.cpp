@@ -2,20 +2,23 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/dpms.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <vector>
 
-#include "model/Numeric.h"
-#include "saver/FramePacer.h"
-#include "saver/SceneMath.h"
+#include "surface/PixelSurface.h"
 
 namespace zarnek {
 namespace {
@@ -29,7 +32,56 @@ int RecordXError(Display*, XErrorEvent* e) {
 
 constexpr double kPowerCheckMs = 1000;  // DPMS sends no event when the monitor goes off
 
+// Held from a segment's creation until it is marked for removal, and by the end of the process:
+// no segment outlives the program, whenever it ends.
+std::mutex& SegmentLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
+
+// The back buffer's pixels: a shared memory segment where one can be had, for the server to read
+// without a copy, else memory of the program's own. Made on the set-up's surface thread, so
+// without a word to the server: the window attaches it when it first shows it.
+class SharedPixels {
+public:
+    SharedPixels(int32_t width, int32_t height) : width_(width), height_(height) {
+        if (width <= 0 || height <= 0) return;
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        {
+            std::lock_guard hold(SegmentLock());
+            id_ = shmget(IPC_PRIVATE, count * sizeof(uint32_t), IPC_CREAT | 0600);
+            if (id_ >= 0) {
+                void* at = shmat(id_, nullptr, 0);
+                // Gone once both sides let go; Linux lets the server attach it until then.
+                shmctl(id_, IPC_RMID, nullptr);
+                if (at == reinterpret_cast<void*>(-1))
+                    id_ = -1;
+                else
+                    data_ = static_cast<uint32_t*>(at);
+            }
+        }
+        if (!data_) {
+            own_.resize(count);
+            data_ = own_.data();
+        }
+    }
+    ~SharedPixels() {
+        if (id_ >= 0) shmdt(data_);
+    }
+    SharedPixels(const SharedPixels&) = delete;
+    SharedPixels& operator=(const SharedPixels&) = delete;
+
+    PixelView View() const { return {data_, width_, height_, width_}; }
+    int SegmentId() const { return id_; }
+
+private:
+    int32_t width_, height_;
+    int id_ = -1;
+    uint32_t* data_ = nullptr;
+    std::vector<uint32_t> own_;
+};
 
 double MonotonicMs() {
     timespec t{};
@@ -41,83 +93,16 @@ uint32_t XSaverWindow::MonotonicTicks::Now() {
     return static_cast<uint32_t>(static_cast<uint64_t>(MonotonicMs()));
 }
 
-// The back buffer's pixels as an image the server can read: a shared memory segment where the
-// server offers one on this machine, else memory of the program's own sent with each copy.
-class XImageBuffer {
-public:
-    XImageBuffer(Display* display, Visual* visual, int depth, int width, int height) : display_(display) {
-        if (width <= 0 || height <= 0) return;
-        if (XShmQueryExtension(display) && AttachShared(visual, depth, width, height)) return;
-        image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-        if (!image_) throw std::bad_alloc();
-        own_.resize(static_cast<size_t>(image_->bytes_per_line / 4) * static_cast<size_t>(height));
-        image_->data = reinterpret_cast<char*>(own_.data());
-    }
-    ~XImageBuffer() {
-        if (!image_) return;
-        if (shared_) {
-            XShmDetach(display_, &segment_);
-            XSync(display_, False);
-        }
-        image_->data = nullptr;  // not Xlib's to free
-        XDestroyImage(image_);
-        if (shared_) shmdt(segment_.shmaddr);
-    }
-    XImageBuffer(const XImageBuffer&) = delete;
-    XImageBuffer& operator=(const XImageBuffer&) = delete;
+void XSaverWindow::EndProcess(int code) {
+    std::fflush(nullptr);
+    SegmentLock().lock();  // never let go: the process ends holding it
+    std::_Exit(code);
+}
 
-    PixelView Pixels() const {
-        if (!image_) return {};
-        return {reinterpret_cast<uint32_t*>(image_->data), image_->width, image_->height, image_->bytes_per_line / 4};
-    }
-
-    void Put(Drawable d, GC gc, const PixelRect& r, int x, int y) const {
-        if (!image_) return;
-        const unsigned w = static_cast<unsigned>(r.Right - r.Left), h = static_cast<unsigned>(r.Bottom - r.Top);
-        if (shared_)
-            XShmPutImage(display_, d, gc, image_, r.Left, r.Top, x, y, w, h, False);
-        else
-            XPutImage(display_, d, gc, image_, r.Left, r.Top, x, y, w, h);
-    }
-    bool Shared() const { return shared_; }
-
-private:
-    bool AttachShared(Visual* visual, int depth, int width, int height) {
-        image_ = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment_,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
-        if (!image_) return false;
-        const size_t bytes = static_cast<size_t>(image_->bytes_per_line) * static_cast<size_t>(height);
-        segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (segment_.shmid >= 0) {
-            segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-            segment_.readOnly = False;
-            // A remote server cannot attach: the attach fails with an X error.
-            lastXError = 0;
-            XErrorHandler previous = XSetErrorHandler(RecordXError);
-            const bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &segment_);
-            XSync(display_, False);
-            XSetErrorHandler(previous);
-            shmctl(segment_.shmid, IPC_RMID, nullptr);  // goes once both sides let go
-            if (attached && lastXError == 0) return shared_ = true;
-            if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
-        }
-        image_->data = nullptr;
-        XDestroyImage(image_);
-        image_ = nullptr;
-        return false;
-    }
-
-    Display* display_;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo segment_{};
-    bool shared_ = false;
-    std::vector<uint32_t> own_;
-};
-
-XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, const Atlases& atlases)
-    : display_(display), options_(options), atlases_(atlases), screen_(DefaultScreen(display)) {
+XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std::shared_ptr<const Atlases> atlases)
+    : display_(display), options_(options), atlases_(std::move(atlases)), screen_(DefaultScreen(display)) {
     random_.Seed(static_cast<uint32_t>(ticks_.Now()));
+    if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category());
     XSetErrorHandler(RecordXError);  // a window destroyed under the program must not end it
     const bool root = options.Root && !options.WindowId;
     if (options.WindowId) {
@@ -137,11 +122,15 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, cons
     if (a.depth < 24 || a.visual->c_class != TrueColor || a.visual->red_mask != 0xFF0000 ||
         a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
         throw OptionError("the window's visual is not 24-bit true colour");
+    visual_ = a.visual;
+    depth_ = a.depth;
     width_ = a.width;
     height_ = a.height;
+    run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, random_, options_.Settings, RunKind{},
+                                       options_.Messages);
     // Resting until the window shows. It hears when it becomes viewable (VisibilityNotify) and when
     // it is unmapped itself, but not when an ancestor is.
-    if (!root && a.map_state != IsViewable) clock_.Hold(RestReason::WindowUnmapped, true);
+    if (!root && a.map_state != IsViewable) run_->RestNotice(RestReason::WindowUnmapped, true);
     SelectEvents();
     XGCValues values{};
     values.graphics_exposures = False;
@@ -153,13 +142,13 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, cons
 }
 
 XSaverWindow::~XSaverWindow() {
-    scene_.reset();
-    BackBuffer.reset();
-    image_.reset();
+    run_->Release();
+    Unbind();
     if (gc_) XFreeGC(display_, gc_);
     if (ownWindow_) XDestroyWindow(display_, window_);
     if (blankCursor_) XFreeCursor(display_, blankCursor_);
     XSync(display_, False);
+    for (int fd : wakePipe_) close(fd);
 }
 
 void XSaverWindow::OpenOwnWindow() {
@@ -202,88 +191,57 @@ void XSaverWindow::SelectEvents() {
     XSelectInput(display_, window_, mask);
 }
 
-void XSaverWindow::BuildScene() {
-    // The old scene goes first, so the two are never held at once.
-    scene_.reset();
-    BackBuffer.reset();
-    image_.reset();
-    XWindowAttributes a{};
-    XGetWindowAttributes(display_, window_, &a);
-    auto makeSurfaces = [&](const SceneGeometry& g, const SaverSettingsRecord& run) {
-        auto composer = std::make_shared<SurfaceComposer>();
-        image_ = std::make_shared<XImageBuffer>(display_, a.visual, a.depth, g.BuffWid, g.BuffHei);
-        BackBuffer = std::make_shared<PixelSurface>(composer, image_->Pixels(), image_);
-        BackBuffer->Clear();
-        BackBuffer->EnableAlphaBlending = run.Alpha;
-        auto hilight = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
-        auto normal = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
-        for (auto [strip, atlas] : {std::pair{hilight.get(), &atlases_.Hilight}, std::pair{normal.get(), &atlases_.Normal}}) {
-            // The atlas joins the composer only while it is copied or stretched onto its strip.
-            PixelSurface picture(composer,
-                                 {const_cast<uint32_t*>(atlas->Pixels.data()), atlas->Width, atlas->Height, atlas->Width},
-                                 nullptr);
-            strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture.DC(), 0, 0, atlas->Width,
-                                 atlas->Height, kSrcCopy, 255);
-        }
-        return SceneSurfaces{BackBuffer, hilight, normal};
-    };
-    scene_ = std::make_unique<Scene>(options_.Settings, RunKind{}, options_.Messages, width_, height_, makeSurfaces,
-                                     random_, clock_);
-    bufferLeft_ = CentringOffset(width_, scene_->Geometry().BuffWid);
-    bufferTop_ = CentringOffset(height_, scene_->Geometry().BuffHei);
-    repaint_ = true;
+void XSaverWindow::Run(int stopFd) {
+    stopFd_ = stopFd;
+    if (run_->SetUp()) run_->Loop();
 }
 
-void XSaverWindow::Rest(RestReason reason, bool holds) {
-    if (clock_.Hold(reason, holds)) repaint_ = true;
-}
-
-void XSaverWindow::OnMouseMove(int x, int y) {
-    if (x == LastMouseX && y == LastMouseY) return;
-    LastMouseX = x;
-    LastMouseY = y;
-    if (MouseMoveCount >= 3)
-        StopRequested = true;
-    else
-        ++MouseMoveCount;
-}
+void XSaverWindow::Stop() { run_->Stop(); }
 
 void XSaverWindow::Handle(const XEvent& e) {
     if (e.xany.window != window_) return;
     switch (e.type) {
         case KeyPress:
         case ButtonPress:
-            StopRequested = true;
+            Stop();
             break;
         case MotionNotify:
-            OnMouseMove(e.xmotion.x, e.xmotion.y);
+            if (run_->PointerMoved(e.xmotion.x, e.xmotion.y)) Stop();
             break;
         case ClientMessage:
-            if (static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_) StopRequested = true;
+            if (static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_) Stop();
             break;
         case DestroyNotify:
-            StopRequested = true;
+            Stop();
             break;
         case ConfigureNotify:
             if (e.xconfigure.width != width_ || e.xconfigure.height != height_) {
                 width_ = e.xconfigure.width;
                 height_ = e.xconfigure.height;
-                sizeChanged_ = true;
+                run_->Resized();
             }
             break;
         case UnmapNotify:
-            Rest(RestReason::WindowUnmapped, true);
+            run_->RestNotice(RestReason::WindowUnmapped, true);
             break;
         case VisibilityNotify:
             // Only a viewable window hears of its visibility.
-            Rest(RestReason::WindowUnmapped, false);
-            Rest(RestReason::WindowObscured, e.xvisibility.state == VisibilityFullyObscured);
+            run_->RestNotice(RestReason::WindowUnmapped, false);
+            run_->RestNotice(RestReason::WindowObscured, e.xvisibility.state == VisibilityFullyObscured);
             if (ownWindow_ && e.xvisibility.state != VisibilityFullyObscured)
                 XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
             break;
         case Expose:
-            if (e.xexpose.count == 0) repaint_ = true;
+            if (e.xexpose.count == 0) run_->Exposed();
             break;
+    }
+}
+
+void XSaverWindow::HandlePending() {
+    while (XPending(display_) && !run_->StopRequested()) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        Handle(e);
     }
 }
 
@@ -293,79 +251,134 @@ void XSaverWindow::CheckDisplayPower(double now) {
     CARD16 level = DPMSModeOn;
     BOOL enabled = False;
     const bool off = DPMSInfo(display_, &level, &enabled) && enabled && level != DPMSModeOn;
-    Rest(RestReason::DisplayOff, off);
+    run_->RestNotice(RestReason::DisplayOff, off);
 }
 
-void XSaverWindow::Show(const std::vector<PixelRect>& rects, bool margins) {
-    if (margins) {
-        const SceneGeometry& g = scene_->Geometry();
-        const int right = bufferLeft_ + g.BuffWid, bottom = bufferTop_ + g.BuffHei;
-        XFillRectangle(display_, window_, gc_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(std::max(bufferTop_, 0)));
-        XFillRectangle(display_, window_, gc_, 0, bottom, static_cast<unsigned>(width_), static_cast<unsigned>(std::max(height_ - bottom, 0)));
-        XFillRectangle(display_, window_, gc_, 0, 0, static_cast<unsigned>(std::max(bufferLeft_, 0)), static_cast<unsigned>(height_));
-        XFillRectangle(display_, window_, gc_, right, 0, static_cast<unsigned>(std::max(width_ - right, 0)), static_cast<unsigned>(height_));
+double XSaverWindow::Now() { return MonotonicMs(); }
+
+void XSaverWindow::WaitForEvents(double due) {
+    if (XPending(display_)) {
+        HandlePending();
+    } else {
+        const double until = dpms_ ? std::min(due, nextPowerCheck_) : due;
+        const int timeout = until == kForever ? -1 : static_cast<int>(WaitMs(until, MonotonicMs(), INT_MAX));
+        pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {stopFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        poll(fds, 3, timeout);
+        if (fds[1].revents) Stop();
+        if (fds[2].revents) {
+            char drained[64];
+            while (read(wakePipe_[0], drained, sizeof drained) > 0) {
+            }
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR)) Stop();
+        HandlePending();
     }
-    for (const PixelRect& r : rects) image_->Put(window_, gc_, r, bufferLeft_ + r.Left, bufferTop_ + r.Top);
+    CheckDisplayPower(MonotonicMs());
+}
+
+void XSaverWindow::Wake() {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
+}
+
+SurfaceFactory XSaverWindow::SurfaceMaker() {
+    return [atlases = atlases_](const SceneGeometry& g, const SaverSettingsRecord& run) {
+        auto composer = std::make_shared<SurfaceComposer>();
+        auto pixels = std::make_shared<SharedPixels>(g.BuffWid, g.BuffHei);
+        auto back = std::make_shared<PixelSurface>(composer, pixels->View(), pixels);
+        back->Clear();
+        back->EnableAlphaBlending = run.Alpha;
+        auto hilight = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
+        auto normal = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
+        for (auto [strip, atlas] : {std::pair{hilight.get(), &atlases->Hilight}, std::pair{normal.get(), &atlases->Normal}}) {
+            // The atlas joins the composer only while it is copied or stretched onto its strip.
+            PixelSurface picture(composer,
+                                 {const_cast<uint32_t*>(atlas->Pixels.data()), atlas->Width, atlas->Height, atlas->Width},
+                                 nullptr);
+            strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture.DC(), 0, 0, atlas->Width,
+                                 atlas->Height, kSrcCopy, 255);
+        }
+        return SceneSurfaces{back, hilight, normal};
+    };
+}
+
+// Shared memory where the server can attach the segment (a remote one cannot: the attach fails
+// with an X error), else the pixels go with each copy.
+void XSaverWindow::Bind(const std::shared_ptr<const SharedPixels>& pixels) {
+    if (shown_.pixels == pixels) return;
+    Unbind();
+    const PixelView view = pixels->View();
+    if (view.Width <= 0 || view.Height <= 0) return;
+    const auto w = static_cast<unsigned>(view.Width), h = static_cast<unsigned>(view.Height);
+    char* data = reinterpret_cast<char*>(view.Bits);
+    if (pixels->SegmentId() >= 0 && XShmQueryExtension(display_)) {
+        shown_.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, data, &shown_.segment, w, h);
+        if (shown_.image) {
+            shown_.segment.shmid = pixels->SegmentId();
+            shown_.segment.shmaddr = data;
+            shown_.segment.readOnly = False;
+            lastXError = 0;
+            XErrorHandler previous = XSetErrorHandler(RecordXError);
+            const bool attached = XShmAttach(display_, &shown_.segment);
+            XSync(display_, False);
+            XSetErrorHandler(previous);
+            shown_.shared = attached && lastXError == 0;
+            if (!shown_.shared) {
+                shown_.image->data = nullptr;
+                XDestroyImage(shown_.image);
+                shown_.image = nullptr;
+            }
+        }
+    }
+    if (!shown_.image)
+        shown_.image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data, w, h, 32,
+                                    view.Width * 4);
+    if (!shown_.image) throw std::bad_alloc();
+    shown_.pixels = pixels;
+}
+
+void XSaverWindow::Unbind() {
+    if (!shown_.image) return;
+    if (shown_.shared) {
+        XShmDetach(display_, &shown_.segment);
+        XSync(display_, False);
+    }
+    shown_.image->data = nullptr;  // not Xlib's to free
+    XDestroyImage(shown_.image);
+    shown_ = {};
+}
+
+void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
+    auto& surface = static_cast<PixelSurface&>(back);  // made by SurfaceMaker
+    surface.Pixels();                                  // every waiting draw lands first
+    Bind(std::static_pointer_cast<const SharedPixels>(surface.Owner()));
+    if (!shown_.image) return;
+    const int bufferWidth = shown_.image->width, bufferHeight = shown_.image->height;
+    std::vector<PixelRect> rects = surface.TakeChanged();
+    if (whole) {
+        rects.assign(1, PixelRect{0, 0, bufferWidth, bufferHeight});
+        const int right = left + bufferWidth, bottom = top + bufferHeight;
+        auto fill = [&](int x, int y, int w, int h) {
+            if (w > 0 && h > 0)
+                XFillRectangle(display_, window_, gc_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        };
+        fill(0, 0, width_, top);
+        fill(0, bottom, width_, height_ - bottom);
+        fill(0, 0, left, height_);
+        fill(right, 0, width_ - right, height_);
+    }
+    for (const PixelRect& r : rects) {
+        const unsigned w = static_cast<unsigned>(r.Right - r.Left), h = static_cast<unsigned>(r.Bottom - r.Top);
+        if (shown_.shared)
+            XShmPutImage(display_, window_, gc_, shown_.image, r.Left, r.Top, left + r.Left, top + r.Top, w, h, False);
+        else
+            XPutImage(display_, window_, gc_, shown_.image, r.Left, r.Top, left + r.Left, top + r.Top, w, h);
+    }
     // The server reads a shared image when it carries out the copy: the next frame draws after it did.
-    if (image_->Shared())
+    if (shown_.shared)
         XSync(display_, False);
     else
         XFlush(display_);
-}
-
-void XSaverWindow::ShowAll() {
-    BackBuffer->TakeChanged();
-    const SceneGeometry& g = scene_->Geometry();
-    Show({{0, 0, g.BuffWid, g.BuffHei}}, true);
-}
-
-void XSaverWindow::DrawFrame() {
-    BackBuffer->BeginFrame();
-    scene_->Frame();
-    BackBuffer->EndFrame();
-    Show(BackBuffer->TakeChanged(), false);
-}
-
-void XSaverWindow::Run(int stopFd) {
-    BuildScene();
-    FramePacer pacer(FramePeriod(scene_->Settings().Speed));
-    double due = MonotonicMs();
-    pacer.Restart(due);
-    const int xFd = ConnectionNumber(display_);
-    while (!StopRequested) {
-        while (XPending(display_) && !StopRequested) {
-            XEvent e;
-            XNextEvent(display_, &e);
-            Handle(e);
-        }
-        if (StopRequested) break;
-        double now = MonotonicMs();
-        CheckDisplayPower(now);
-        if (sizeChanged_ && !clock_.Resting()) {
-            sizeChanged_ = false;
-            BuildScene();
-        }
-        if (repaint_ && !clock_.Resting()) {
-            // A rest has ended, or the window was uncovered: the schedule starts again from here.
-            ShowAll();
-            repaint_ = false;
-            pacer.Restart(now);
-            due = now;
-        }
-        if (!clock_.Resting() && now >= due) {
-            DrawFrame();
-            now = MonotonicMs();
-            due = pacer.FrameEnded(now);
-        }
-        double until = clock_.Resting() ? now + kPowerCheckMs : due;
-        if (dpms_) until = std::min(until, nextPowerCheck_);
-        const double wait = std::clamp(std::ceil(until - now), 0.0, kPowerCheckMs);
-        if (XPending(display_)) continue;
-        pollfd fds[2] = {{xFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        poll(fds, 2, static_cast<int>(wait));
-        if (fds[1].revents) StopRequested = true;
-        if (fds[0].revents & (POLLHUP | POLLERR)) StopRequested = true;
-    }
 }
 
 }  // namespace zarnek

@@ -1,9 +1,11 @@
 #pragma once
 // The rain in an X window: its own full-screen window, the root window or a window it is given.
-// Frames show only what changed (through shared memory where the server offers it), keep time
-// as the Windows program's do, and stop, with the model's clock, while nobody can see them.
+// The window chooses where to draw, hears X events, the DPMS state and the stop signals, and
+// shows frames (through shared memory where the server can attach it); the run itself, its
+// scene, pacing and threads, is the RunDriver's.
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 
 #include <memory>
 
@@ -11,18 +13,16 @@
 #include "linux/Options.h"
 #include "model/Random.h"
 #include "model/TickClock.h"
-#include "saver/RunClock.h"
-#include "saver/Scene.h"
-#include "surface/PixelSurface.h"
+#include "saver/RunDriver.h"
 
 namespace zarnek {
 
-class XImageBuffer;
+class SharedPixels;
 
 // Milliseconds of the monotonic clock.
 double MonotonicMs();
 
-class XSaverWindow {
+class XSaverWindow final : private RunHost {
 public:
     struct Atlases {
         JpegImage Normal, Hilight;
@@ -30,8 +30,8 @@ public:
 
     // Raises OptionError when the given window does not exist or has a visual the program does not
     // draw on (anything but 24-bit true colour).
-    XSaverWindow(Display* display, const ProgramOptions& options, const Atlases& atlases);
-    ~XSaverWindow();
+    XSaverWindow(Display* display, const ProgramOptions& options, std::shared_ptr<const Atlases> atlases);
+    ~XSaverWindow() override;
     XSaverWindow(const XSaverWindow&) = delete;
     XSaverWindow& operator=(const XSaverWindow&) = delete;
 
@@ -39,50 +39,65 @@ public:
     // becoming readable (a signal). Raises the run's errors (the scene's and std::bad_alloc).
     void Run(int stopFd);
 
+    // Ends the process at once with `code`, leaving whatever the run still holds (a scene of
+    // millions of streams, a frame or a set-up still at work) to the end of the process. The
+    // server lets go of the windows and shared images of a connection that ends.
+    [[noreturn]] static void EndProcess(int code);
+
 private:
     class MonotonicTicks : public TickClock {
     public:
         uint32_t Now() override;
     };
+    // The back buffer as an image the server can read.
+    struct ShownImage {
+        std::shared_ptr<const SharedPixels> pixels;
+        XImage* image = nullptr;
+        XShmSegmentInfo segment{};
+        bool shared = false;
+    };
 
     void OpenOwnWindow();
     void SelectEvents();
-    void BuildScene();
+    void HandlePending();
     void Handle(const XEvent& e);
-    void OnMouseMove(int x, int y);
+    void Stop();
     void CheckDisplayPower(double now);
-    void Rest(RestReason reason, bool holds);
-    void DrawFrame();
-    // The back buffer's rectangles to the window, and black around the buffer when `margins`.
-    void Show(const std::vector<PixelRect>& rects, bool margins);
-    void ShowAll();
+    void Bind(const std::shared_ptr<const SharedPixels>& pixels);
+    void Unbind();
+
+    // What the run asks of its window.
+    double Now() override;
+    void WaitForEvents(double due) override;
+    void Wake() override;
+    int32_t ClientWidth() override { return width_; }
+    int32_t ClientHeight() override { return height_; }
+    SurfaceFactory SurfaceMaker() override;
+    void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
+    void BackBufferGone() override { Unbind(); }
 
     Display* display_;
     const ProgramOptions& options_;
-    const Atlases& atlases_;
+    const std::shared_ptr<const Atlases> atlases_;
     int screen_;
     Window window_ = 0;
     bool ownWindow_ = false;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
     GC gc_ = nullptr;
     Cursor blankCursor_ = 0;
     Atom deleteWindow_ = 0;
     int width_ = 0, height_ = 0;
-    bool sizeChanged_ = false;
-    bool repaint_ = false;
+    ShownImage shown_;
 
-    MonotonicTicks ticks_;
-    RunClock clock_{ticks_};
-    SeededUniformSource random_;
-    std::unique_ptr<Scene> scene_;
-    std::shared_ptr<PixelSurface> BackBuffer;
-    std::shared_ptr<XImageBuffer> image_;
-    int32_t bufferLeft_ = 0, bufferTop_ = 0;
-
-    bool StopRequested = false;
-    int32_t MouseMoveCount = 0;
-    int32_t LastMouseX = 0, LastMouseY = 0;
+    int stopFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
     bool dpms_ = false;
     double nextPowerCheck_ = 0;
+
+    MonotonicTicks ticks_;
+    SeededUniformSource random_;
+    std::unique_ptr<RunDriver> run_;
 };
 
 }  // namespace zarnek

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -65,10 +66,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    XSaverWindow::Atlases atlases;
+    auto atlases = std::make_shared<XSaverWindow::Atlases>();
     try {
-        atlases.Normal = DecodeJpeg(kNormalAtlas, kNormalAtlasSize, "normal glyph picture");
-        atlases.Hilight = DecodeJpeg(kHilightAtlas, kHilightAtlasSize, "highlight glyph picture");
+        atlases->Normal = DecodeJpeg(kNormalAtlas, kNormalAtlasSize, "normal glyph picture");
+        atlases->Hilight = DecodeJpeg(kHilightAtlas, kHilightAtlasSize, "highlight glyph picture");
     } catch (const JpegError& e) {
         return Fail(e.what());
     }
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     try {
         XSaverWindow window(display, options, atlases);
         window.Run(stopPipe[0]);
+        // Nothing the run made needs an orderly end, and letting go of a large scene takes long.
+        XSaverWindow::EndProcess(0);
     } catch (const OptionError& e) {
         code = Fail(e.what());
     } catch (const std::bad_alloc&) {

@@ -13,7 +13,6 @@
 #include "model/Numeric.h"
 #include "saver/FramePacer.h"
 #include "saver/SceneMath.h"
-#include "saver/SceneSetUp.h"
 #include "startup/ProcessState.h"
 #include "startup/WideText.h"
 #include "startup/modWindowSetting.h"
@@ -58,19 +57,6 @@ double PreciseNow() {
     QueryPerformanceCounter(&now);
     return static_cast<double>(now.QuadPart) / countsPerMs;
 }
-
-// Waits for a message or `ms`; true when a message is there.
-bool WaitForMessage(DWORD ms) {
-    return MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_TIMEOUT;
-}
-
-// Streams set up between two looks at the window's messages: about a millisecond of work.
-constexpr size_t kStreamsPerSlice = 4096;
-// A frame this long or longer keeps input waiting too long on the window's thread; the first frame
-// of a scene with this many streams is taken for one (a stream's share of a frame is about a
-// microsecond, more while the first frames fill the registry).
-constexpr int64_t kLongFrameMs = 30;
-constexpr int32_t kStreamsOfALongFrame = 20000;
 
 // The back buffer (cleared, blending as the run's Alpha says) and the two glyph strips filled
 // from the atlases. Runs off the window's thread and may outlive the window: it holds its own
@@ -152,7 +138,7 @@ LRESULT CALLBACK SSForm::DummyTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
 
 LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (EndsARun(msg)) OnInput();
-    if (msg == framesShownMessage_) return framesShown_;
+    if (msg == framesShownMessage_) return run_ ? run_->FramesShown() : 0;
     switch (msg) {
         case WM_MOUSEMOVE:
             OnMouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -164,8 +150,11 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnPaint();
             return 0;
         case WM_DISPLAYCHANGE:
-            // Monitors added, removed or resized: the frame loop follows between two frames.
-            if (!IsPreview) displayChanged_ = true;
+            // Monitors added, removed or resized: the run sets up a new scene between two frames.
+            if (!IsPreview) {
+                CoverVirtualScreen();
+                if (run_) run_->Resized();
+            }
             break;
         case WM_POWERBROADCAST:
             OnPowerBroadcast(wParam, lParam);
@@ -191,6 +180,7 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // or a set-up under way, goes after it.
 void SSForm::Stop() {
     StopRequested = true;
+    if (run_) run_->Stop();
     if (!IsPreview) ShowWindow(hwnd_, SW_HIDE);
 }
 
@@ -199,14 +189,8 @@ void SSForm::OnInput() {
 }
 
 void SSForm::OnMouseMove(double x, double y) {
-    if (IsPreview) return;
-    if (x == LastMouseX && y == LastMouseY) return;
-    LastMouseX = RoundToInt32(x);
-    LastMouseY = RoundToInt32(y);
-    if (MouseMoveCount >= 3)
-        Stop();
-    else
-        ++MouseMoveCount;
+    if (IsPreview || !run_) return;
+    if (run_->PointerMoved(RoundToInt32(x), RoundToInt32(y))) Stop();
 }
 
 // The display's state comes as a setting of the power manager: 0 off, 1 on, 2 dimmed (still seen).
@@ -248,17 +232,8 @@ void SSForm::OnSessionChange(WPARAM event) {
 }
 
 void SSForm::OnRestNotice(RestReason reason, bool holds) {
-    if (IsPreview) return;  // the preview lives in a visible dialog: it never rests
-    // A long frame on the frame thread reads the clock: it changes once that frame has ended.
-    if (frameRunning_) {
-        deferredNotices_.emplace_back(reason, holds);
-        return;
-    }
-    if (clock_.Hold(reason, holds)) restEnded_ = true;
-}
-
-void SSForm::TakeDeferredNotices() {
-    for (auto [reason, holds] : std::exchange(deferredNotices_, {})) OnRestNotice(reason, holds);
+    if (IsPreview || !run_) return;  // the preview lives in a visible dialog: it never rests
+    run_->RestNotice(reason, holds);
 }
 
 // Only the full-screen run rests. Windows reports the display's state at once on registering.
@@ -275,12 +250,10 @@ void SSForm::OnFocus() {
 void SSForm::OnPaint() {
     // Frames show only what changed: whatever else overwrote the window is repaired here, in full.
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd_, &ps);
-    if (frameRunning_)
-        paintAll_ = true;
-    else if (BackBuffer)
-        BackBuffer->Flip(dc, bufferLeft_, bufferTop_);
+    paintDC_ = BeginPaint(hwnd_, &ps);
+    if (run_) run_->Exposed();
     EndPaint(hwnd_, &ps);
+    paintDC_ = nullptr;
 }
 
 void SSForm::OnClose() {
@@ -295,9 +268,8 @@ void SSForm::OnClose() {
 void SSForm::Release() {
     if (released_) return;
     released_ = true;
-    if (frameRunning_) return;  // the frame keeps what it uses: the process ends under it (InitSS)
-    scene_.reset();
-    BackBuffer.reset();
+    StopRequested = true;
+    if (run_) run_->Release();  // a frame at work keeps what it uses: the process ends under it (InitSS)
 }
 
 void SSForm::Pump() {
@@ -305,6 +277,7 @@ void SSForm::Pump() {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {
             StopRequested = true;
+            if (run_) run_->Stop();
             PostQuitMessage(static_cast<int>(m.wParam));
             return;
         }
@@ -313,7 +286,13 @@ void SSForm::Pump() {
     }
 }
 
+// The run exists before the first look at the window's messages: every input counts.
+void SSForm::StartRun(RunKind kind) {
+    run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, ProcessRandom, SaverSettings, kind, MessageList);
+}
+
 int SSForm::InitFull() {
+    StartRun(RunKind{false, IsWin95});
     UpdateWindow(hwnd_);
     Pump();
     CoverVirtualScreen();
@@ -344,6 +323,7 @@ void SSForm::CoverVirtualScreen() {
 int SSForm::InitPreview() {
     SetWindowTextW(hwnd_, kPreviewTitle);
     IsPreview = true;
+    StartRun(RunKind{true, IsWin95});
     UpdateWindow(hwnd_);
     Pump();
     return InitSS();
@@ -351,10 +331,11 @@ int SSForm::InitPreview() {
 
 int SSForm::InitSS() {
     if (released_) return 0;  // closed by the system while starting: nothing left to run
+    auto end = RunDriver::End::Stopped;
     try {
-        if (BuildScene()) {
+        if (run_->SetUp()) {
             if (!IsPreview) ShowCursor(FALSE);
-            DrawLoop();
+            end = run_->Loop();
             if (!IsPreview) ShowCursor(TRUE);
         }
     } catch (const std::bad_alloc&) {
@@ -365,134 +346,54 @@ int SSForm::InitSS() {
         return 1;
     }
     if (IsWindow(hwnd_) && !closing_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-    // A frame left half-way still works on the scene on its thread: rather than wait for it, or
-    // tear down what it uses, the process ends under it, the window already gone.
-    if (frameRunning_) TerminateProcess(GetCurrentProcess(), 0);
+    // A frame left half-way still works on the scene on the run's worker: rather than wait for
+    // it, or tear down what it uses, the process ends under it, the window already gone.
+    if (end == RunDriver::End::FrameLeftRunning) TerminateProcess(GetCurrentProcess(), 0);
     return 0;
 }
 
-// A new scene for the client area as it is now; the old one goes first, so the two are never
-// held at once. The window keeps answering input while it is set up: false when the run was
-// stopped meanwhile, and then nothing of the set-up is left.
-bool SSForm::BuildScene() {
-    scene_.reset();
-    BackBuffer.reset();
+double SSForm::Now() { return PreciseNow(); }
+
+// Pumps only when a message is there: under Wine every look into an empty queue is a round trip
+// to its server, and the queue's masks set for a look are set back for the next wait.
+void SSForm::WaitForEvents(double due) {
+    // A stored Speed gives at most some twelve days; the bound keeps any wait clear of INFINITE.
+    const DWORD ms = due == kForever ? INFINITE : static_cast<DWORD>(WaitMs(due, PreciseNow(), INFINITE - 1));
+    const HANDLE wake = wake_.get();
+    const DWORD woken = MsgWaitForMultipleObjectsEx(1, &wake, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woken == WAIT_FAILED) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+    if (woken == WAIT_OBJECT_0 + 1) Pump();
+}
+
+void SSForm::Wake() { SetEvent(wake_.get()); }
+
+int32_t SSForm::ClientWidth() {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int32_t W = client.right - client.left, H = client.bottom - client.top;
-    auto scene = SetUpScene(
-        SaverSettings, RunKind{IsPreview, IsWin95}, MessageList, W, H,
-        [window = hwnd_, hilight = PicHilightString, normal = PicNormalString](const SceneGeometry& g,
-                                                                               const SaverSettingsRecord& run) {
-            return MakeSurfaces(window, *hilight, *normal, g, run);
-        },
-        ProcessRandom, clock_, kStreamsPerSlice,
-        [this] {
-            if (WaitForMessage(0)) Pump();
-            return !StopRequested;
-        });
-    if (!scene) return false;
-    scene_ = std::move(scene);
-    lastFrameMs_ = -1;
-    BackBuffer = std::static_pointer_cast<clsDC>(scene_->Surfaces().BackBuffer);  // made by MakeSurfaces
-    bufferLeft_ = CentringOffset(W, BackBuffer->BuffWid());
-    bufferTop_ = CentringOffset(H, BackBuffer->BuffHei());
-    return true;
+    return client.right - client.left;
 }
 
-// Frame k is due at the schedule's start + k periods: a wait that ends late delays one frame, not
-// all that follow. While nobody can see the run it draws nothing and waits for messages only.
-void SSForm::DrawLoop() {
-    FramePacer pacer(FramePeriod(scene_->Settings().Speed));
-    pacer.Restart(PreciseNow());
-    while (!StopRequested) {
-        if (clock_.Resting()) {
-            RestUntilSeen();
-            continue;
-        }
-        if (displayChanged_) {
-            displayChanged_ = false;
-            CoverVirtualScreen();
-            if (!BuildScene()) return;
-        }
-        // What the window showed may have been covered or lost while it rested.
-        const bool whole = std::exchange(restEnded_, false);
-        if (whole) pacer.Restart(PreciseNow());
-        if (!RunFrame()) return;
-        TakeDeferredNotices();
-        {
-            WindowDC front(hwnd_);
-            if (whole)
-                BackBuffer->Flip(front.get(), bufferLeft_, bufferTop_);
-            else
-                BackBuffer->FlipChanged(front.get(), bufferLeft_, bufferTop_);
-        }
-        ++framesShown_;
-        // Messages that came during the frame are pumped at once by the wait, before it sleeps.
-        // A close in a pump releases every object of the run: the loop touches none of them again.
-        WaitUntil(pacer.FrameEnded(PreciseNow()));
-    }
+int32_t SSForm::ClientHeight() {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    return client.bottom - client.top;
 }
 
-// The frame's work. A frame that takes long (the last one did, or the scene holds streams enough
-// for it) runs on the frame thread while this thread answers input; a short one runs here, which
-// spares every frame of the usual scene two hand-overs between threads. False when the run was
-// stopped during a long frame: that frame is left to run on.
-bool SSForm::RunFrame() {
-    auto work = [scene = scene_.get(), back = BackBuffer.get()] {
-        back->BeginFrame();
-        scene->Frame();
-        back->EndFrame();
+SurfaceFactory SSForm::SurfaceMaker() {
+    return [window = hwnd_, hilight = PicHilightString, normal = PicNormalString](const SceneGeometry& g,
+                                                                                   const SaverSettingsRecord& run) {
+        return MakeSurfaces(window, *hilight, *normal, g, run);
     };
-    const uint32_t start = GetTickCount();
-    const bool longFrame = lastFrameMs_ < 0 ? scene_->MaxRowIndex() >= kStreamsOfALongFrame : lastFrameMs_ >= kLongFrameMs;
-    if (!longFrame) {
-        work();
-        lastFrameMs_ = static_cast<int64_t>(TickDiff(GetTickCount(), start));
-        return true;
-    }
-    if (!frames_) frames_ = std::make_unique<FrameThread>();
-    frameRunning_ = true;
-    frames_->Start(work);
-    const HANDLE done = frames_->Done();
-    for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &done, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_OBJECT_0) break;
-        if (woken == WAIT_FAILED) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
-        Pump();
-        if (StopRequested) return false;
-    }
-    frameRunning_ = false;
-    lastFrameMs_ = static_cast<int64_t>(TickDiff(GetTickCount(), start));
-    if (std::exception_ptr error = frames_->TakeError()) std::rethrow_exception(error);
-    if (std::exchange(paintAll_, false)) InvalidateRect(hwnd_, nullptr, FALSE);
-    return true;
 }
 
-// Answers messages until `due` (milliseconds of PreciseNow), a stop or a rest. Pumps only when a
-// message is there: under Wine every look into an empty queue is a round trip to its server, and
-// the queue's masks set for a look are set back for the next wait.
-void SSForm::WaitUntil(double due) {
-    for (;;) {
-        // Rounded up, so that a wait does not end just before the frame is due; a stored Speed
-        // gives at most some twelve days, and the bound keeps any period clear of INFINITE.
-        const double rest = std::min(std::ceil(due - PreciseNow()), double{INFINITE - 1});
-        const DWORD ms = rest > 0 ? static_cast<DWORD>(rest) : 0;
-        if (!WaitForMessage(ms)) {
-            if (!(PreciseNow() < due)) return;
-            continue;  // a wait may end a little early on some systems
-        }
-        Pump();
-        if (StopRequested || clock_.Resting()) return;
-    }
-}
-
-// No frame, no timer and no model step: only a message can end a rest, or the run.
-void SSForm::RestUntilSeen() {
-    while (clock_.Resting() && !StopRequested) {
-        WaitForMessage(INFINITE);
-        Pump();
-    }
+void SSForm::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
+    auto& buffer = static_cast<clsDC&>(back);  // made by MakeSurfaces
+    if (paintDC_) return buffer.Flip(paintDC_, left, top);
+    WindowDC front(hwnd_);
+    if (whole)
+        buffer.Flip(front.get(), left, top);
+    else
+        buffer.FlipChanged(front.get(), left, top);
 }
 
 }  // namespace zarnek

@@ -1,25 +1,22 @@
 #pragma once
 // The window that shows the rain, over the whole screen or inside the preview: its start, its
-// input rules, the pacing of the scene's frames and their copy to the screen.
+// input rules, the notices that tell whether anybody can see it, and the copy of frames to the
+// screen. The run itself, its scene, pacing and threads, is the RunDriver's.
 
 #include <windows.h>
 #include <wtsapi32.h>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "model/TickClock.h"
-#include "saver/FrameThread.h"
-#include "saver/RunClock.h"
-#include "saver/Scene.h"
+#include "saver/RunDriver.h"
 #include "surface/clsDC.h"
 #include "win32/Win32Handles.h"
 #include "win32/WindowProcedure.h"
 
 namespace zarnek {
 
-class SSForm {
+class SSForm final : private RunHost {
 public:
     static constexpr wchar_t kClassName[] = L"ZarnekStyleSSForm";
     static constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
@@ -31,7 +28,7 @@ public:
     // Loads the window hidden, with its pictures. Raises ImageError when a
     // glyph picture cannot be decoded.
     SSForm();
-    ~SSForm();
+    ~SSForm() override;
     SSForm(const SSForm&) = delete;
     SSForm& operator=(const SSForm&) = delete;
 
@@ -67,17 +64,21 @@ private:
     void OnPowerBroadcast(WPARAM event, LPARAM lParam);
     void OnSessionChange(WPARAM event);
     void OnRestNotice(RestReason reason, bool holds);
-    void TakeDeferredNotices();
     void ListenForRestNotices();
 
     void CoverVirtualScreen();
+    void StartRun(RunKind kind);
     int InitSS();
-    bool BuildScene();
-    void DrawLoop();
-    bool RunFrame();
-    void WaitUntil(double due);
-    void RestUntilSeen();
     void Pump();
+
+    // What the run asks of its window.
+    double Now() override;
+    void WaitForEvents(double due) override;
+    void Wake() override;
+    int32_t ClientWidth() override;
+    int32_t ClientHeight() override;
+    SurfaceFactory SurfaceMaker() override;
+    void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
 
     // Decoded before the window exists, so a broken picture leaves no window behind. Shared with
     // the thread that fills the glyph strips, which may outlive the window.
@@ -87,38 +88,21 @@ private:
     HWND DummyText = nullptr;
 
     TickCount ticks_;
-    // The model's clock: it stands still while nobody can see the run.
-    RunClock clock_{ticks_};
-    bool restEnded_ = false;  // the next frame repaints the whole window and restarts the pacing
-    std::vector<std::pair<RestReason, bool>> deferredNotices_;  // came during a frame on the frame thread
     PowerNotice displayNotice_;
     SessionNotice sessionNotice_;
     const UINT framesShownMessage_ = RegisterWindowMessageW(kFramesShownMessage);
-    uint32_t framesShown_ = 0;
+    // Set by the run's worker when a frame it ran is done.
+    UniqueKernelHandle wake_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    // The context of a paint under way: a whole present in it repairs what was overwritten.
+    HDC paintDC_ = nullptr;
 
     bool StopRequested = false;
     bool IsPreview = false;
-    int32_t MouseMoveCount = 0;
-    std::unique_ptr<Scene> scene_;
-    // The scene's back buffer, kept as what the frame is copied from.
-    std::shared_ptr<clsDC> BackBuffer;
-    // Where the back buffer sits in the client area: centred.
-    int32_t bufferLeft_ = 0;
-    int32_t bufferTop_ = 0;
-    bool displayChanged_ = false;
-    int32_t LastMouseX = 0;
-    int32_t LastMouseY = 0;
-
     bool closing_ = false;
     bool released_ = false;
-
-    std::unique_ptr<FrameThread> frames_;
-    // A frame's work is under way on the frame thread: nothing but it may touch the scene.
-    bool frameRunning_ = false;
-    // How long the last frame's work took; -1 before the first of a scene.
-    int64_t lastFrameMs_ = -1;
-    // A paint came while a frame ran: the whole window is painted again after it.
-    bool paintAll_ = false;
+    // The run: its scene, clock, pacing and threads. Made by the start methods, before the
+    // window's first input, which it counts.
+    std::unique_ptr<RunDriver> run_;
 };
 
 }  // namespace zarnek

@@ -37,6 +37,8 @@ public:
     void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) override;
     void BeginFrame() override { composer_->BeginFrame(); }
     void EndFrame() override { composer_->EndFrame(); }
+    // Whoever keeps the pixels alive, as given; null for pixels of its own.
+    const std::shared_ptr<const void>& Owner() const { return owner_; }
     // What was drawn since the last call, as few rectangles.
     std::vector<PixelRect> TakeChanged() { return composer_->TakeChanged(DC()); }
 
