@@ -357,15 +357,10 @@ void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool wh
     std::vector<PixelRect> rects = surface.TakeChanged();
     if (whole) {
         rects.assign(1, PixelRect{0, 0, bufferWidth, bufferHeight});
-        const int right = left + bufferWidth, bottom = top + bufferHeight;
-        auto fill = [&](int x, int y, int w, int h) {
-            if (w > 0 && h > 0)
-                XFillRectangle(display_, window_, gc_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        };
-        fill(0, 0, width_, top);
-        fill(0, bottom, width_, height_ - bottom);
-        fill(0, 0, left, height_);
-        fill(right, 0, width_ - right, height_);
+        for (const PixelRect& m : MarginsAround(width_, height_, {left, top, left + bufferWidth, top + bufferHeight}))
+            if (!m.Empty())
+                XFillRectangle(display_, window_, gc_, m.Left, m.Top, static_cast<unsigned>(m.Right - m.Left),
+                               static_cast<unsigned>(m.Bottom - m.Top));
     }
     for (const PixelRect& r : rects) {
         const unsigned w = static_cast<unsigned>(r.Right - r.Left), h = static_cast<unsigned>(r.Bottom - r.Top);

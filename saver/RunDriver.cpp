@@ -8,6 +8,11 @@
 
 namespace zarnek {
 
+std::array<PixelRect, 4> MarginsAround(int32_t width, int32_t height, const PixelRect& buffer) {
+    return {PixelRect{0, 0, width, buffer.Top}, PixelRect{0, buffer.Bottom, width, height},
+            PixelRect{0, buffer.Top, buffer.Left, buffer.Bottom}, PixelRect{buffer.Right, buffer.Top, width, buffer.Bottom}};
+}
+
 // What the window's thread and the worker share. Shared, so that a worker left with a frame when
 // the run ends keeps it while it finishes that frame.
 struct RunDriver::Worker {

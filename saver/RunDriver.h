@@ -10,6 +10,7 @@
 // while a long frame runs on the worker; the window's thread then answers events without
 // touching it, and what the events ask for waits for the frame's end.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "saver/RunClock.h"
 #include "saver/Scene.h"
 #include "saver/ThreadChecks.h"
+#include "surface/PixelComposer.h"
 
 namespace zarnek {
 
@@ -53,6 +55,10 @@ public:
     static constexpr double kForever = std::numeric_limits<double>::infinity();
     static constexpr double kJustLook = -kForever;
 };
+
+// The parts of a width x height client area around `buffer` that a whole present paints black:
+// above, below, left and right of it, each empty where the buffer reaches the edge.
+std::array<PixelRect, 4> MarginsAround(int32_t width, int32_t height, const PixelRect& buffer);
 
 // How the driver splits its work; the tests make the long-frame rule bite early.
 struct RunTuning {

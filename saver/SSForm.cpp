@@ -388,12 +388,16 @@ SurfaceFactory SSForm::SurfaceMaker() {
 
 void SSForm::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
     auto& buffer = static_cast<clsDC&>(back);  // made by MakeSurfaces
+    // A paint has erased the whole client area already.
     if (paintDC_) return buffer.Flip(paintDC_, left, top);
     WindowDC front(hwnd_);
-    if (whole)
-        buffer.Flip(front.get(), left, top);
-    else
-        buffer.FlipChanged(front.get(), left, top);
+    if (!whole) return buffer.FlipChanged(front.get(), left, top);
+    buffer.Flip(front.get(), left, top);
+    const PixelRect placed{left, top, left + buffer.BuffWid(), top + buffer.BuffHei()};
+    for (const PixelRect& m : MarginsAround(ClientWidth(), ClientHeight(), placed)) {
+        const RECT r{m.Left, m.Top, m.Right, m.Bottom};
+        if (!m.Empty()) FillRect(front.get(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
 }
 
 }  // namespace zarnek
