@@ -135,7 +135,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         } else if (name == "messages") {
             const std::string path = value();
             auto text = readFile(path);
-            if (!text) throw OptionError("cannot read the message file \"" + path + "\"");
+            if (!text)
+                throw OptionError("cannot read the message file \"" + path + "\" (a regular file of at most 16 MiB)");
             AddMessageLines(options.Messages, *text);
         } else if (const SettingDescription* d = SettingOfOption(name)) {
             if (d->IsFlag() && !inlineValue)

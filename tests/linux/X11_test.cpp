@@ -8,14 +8,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // clang-format on
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,17 +32,17 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenW = 640, kScreenH = 480;
 
-// One Xvfb per test process: each test runs in a process of its own.
-class Xvfb : public ::testing::Environment {
+// A private Xvfb of the given size, named by DISPLAY while it runs.
+class XServer {
 public:
-    void SetUp() override {
+    XServer(int width, int height) {
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
+            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
@@ -48,29 +52,56 @@ public:
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        if (number.empty()) return;
+        if (const char* before = std::getenv("DISPLAY")) previous_ = before;
         setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("XSCREENSAVER_WINDOW");
+        started_ = true;
     }
-    void TearDown() override {
+    ~XServer() {
+        if (started_) {
+            if (previous_) setenv("DISPLAY", previous_->c_str(), 1);
+            else unsetenv("DISPLAY");
+        }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
     }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    bool Started() const { return started_; }
 
 private:
     pid_t pid_ = -1;
+    bool started_ = false;
+    std::optional<std::string> previous_;
+};
+
+// One Xvfb per test process: each test runs in a process of its own.
+class Xvfb : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server_ = std::make_unique<XServer>(kScreenW, kScreenH);
+        ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
+        unsetenv("XSCREENSAVER_WINDOW");
+    }
+    void TearDown() override { server_.reset(); }
+
+private:
+    std::unique_ptr<XServer> server_;
 };
 
 // The program under test, started with its arguments, its standard error kept in a file.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args) {
+    // `inChild` prepares the child's process (its environment, its namespaces) before the program starts.
+    explicit Program(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
         errors_ = ::testing::TempDir() + "zarnekstyle_err_" + std::to_string(getpid()) + "_" + std::to_string(++count_);
+        std::fflush(nullptr);  // else the child writes out what the test printed so far again
         pid_ = fork();
         if (pid_ == 0) {
             if (!freopen(errors_.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+            if (inChild) inChild();
             std::vector<char*> argv{const_cast<char*>(ZARNEK_PROGRAM)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -94,7 +125,7 @@ public:
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
             else if (std::chrono::steady_clock::now() > end) break;
-            else std::this_thread::sleep_for(20ms);
+            else std::this_thread::sleep_for(2ms);
         }
         return status_;
     }
@@ -158,11 +189,12 @@ protected:
         return count;
     }
     // Polls until `f` holds, for up to `timeout`.
-    static bool Eventually(const std::function<bool()>& f, std::chrono::milliseconds timeout = 8000ms) {
+    static bool Eventually(const std::function<bool()>& f, std::chrono::milliseconds timeout = 8000ms,
+                           std::chrono::milliseconds step = 100ms) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (!f()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(step);
         }
         return true;
     }
@@ -222,8 +254,8 @@ TEST_F(XRain, OwnWindowEndsOnAKeyAndOnAClick) {
 }
 
 TEST_F(XRain, RootRainsAndEndsOnSignals) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
         XClearWindow(display_, root_);  // no rain left over from the run before
         XSync(display_, False);
         Program p({"-root"});
@@ -304,6 +336,88 @@ TEST_F(XRain, RestsWhileUnmappedOrCovered) {
     EXPECT_FALSE(p.Wait(0ms));
 }
 
+// Pixels the window lost come back whole at once, not only where the next frames change: at 25 ms
+// frames those refill under a quarter of a grown rain in 400 ms. The pixels go with an Expose
+// (cleared here), or with a rest that ends in an Expose (covered, unmapped).
+TEST_F(XRain, RepaintsTheWholeWindowWhenItsPixelsWent) {
+    const Window win = MakeWindow(0, 0, kScreenW, kScreenH);
+    Program p({"-window-id", std::to_string(win), "-speed", "-50"});
+    auto rain = [&] { return Green(win, 0, 0, kScreenW, kScreenH); };
+    ASSERT_TRUE(Eventually([&] { return rain() > 12000; })) << p.Errors();
+    const std::vector<std::pair<const char*, std::function<void()>>> losses = {
+        {"cleared", [&] { XClearArea(display_, win, 0, 0, 0, 0, True); }},
+        {"covered",
+         [&] {
+             const Window cover = MakeWindow(0, 0, kScreenW, kScreenH);
+             std::this_thread::sleep_for(300ms);
+             XDestroyWindow(display_, cover);
+         }},
+        {"unmapped",
+         [&] {
+             XUnmapWindow(display_, win);
+             XSync(display_, False);
+             std::this_thread::sleep_for(300ms);
+             XMapWindow(display_, win);
+         }},
+    };
+    const long before = rain();  // the rain only grows for the next seconds
+    for (const auto& [name, lose] : losses) {
+        SCOPED_TRACE(name);
+        lose();
+        XSync(display_, False);
+        EXPECT_TRUE(Eventually([&] { return rain() >= before * 3 / 4; }, 400ms, 10ms))
+            << rain() << " green pixels of " << before;
+    }
+    EXPECT_FALSE(p.Wait(0ms));
+}
+
+// The program draws through memory of its own when the server cannot attach its shared segment:
+// in an IPC namespace of its own, its segment is not one the server sees.
+TEST_F(XRain, DrawsWhereTheServerCannotAttachItsMemory) {
+    XClearWindow(display_, root_);  // no rain left over from a test before
+    XSync(display_, False);
+    Program p({"-root"}, [] {
+        if (unshare(CLONE_NEWIPC) != 0) _exit(125);
+    });
+    if (EndedWithCode(p.Wait(200ms), 125)) GTEST_SKIP() << "no IPC namespace of its own here (needs CAP_SYS_ADMIN)";
+    ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 1000; })) << p.Errors();
+    kill(p.pid(), SIGTERM);
+    EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
+}
+
+// DPMS sends no event, so the program asks once a second. The monitor switched off (through the
+// preloaded stand-in, Xvfb has no DPMS), it draws nothing and takes no time; on again, it shows the
+// whole rain at once, though no Expose tells it that the window's pixels went meanwhile (its first
+// frames alone would refill about a tenth).
+TEST_F(XRain, RestsWhileTheMonitorIsOff) {
+    const std::string state = ::testing::TempDir() + "zarnekstyle_dpms_" + std::to_string(getpid());
+    auto monitor = [&](const char* power) { std::ofstream(state) << power << "\n"; };
+    monitor("on");
+    const Window win = MakeWindow(0, 0, kScreenW, kScreenH);
+    Program p({"-window-id", std::to_string(win), "-speed", "-50"}, [&] {
+        setenv("LD_PRELOAD", DPMS_SHIM, 1);
+        setenv("ZARNEK_DPMS_STATE", state.c_str(), 1);
+    });
+    auto rain = [&] { return Green(win, 0, 0, kScreenW, kScreenH); };
+    ASSERT_TRUE(Eventually([&] { return rain() > 12000; })) << p.Errors();
+    const long before = rain();
+
+    monitor("off");
+    std::this_thread::sleep_for(1300ms);
+    XClearArea(display_, win, 0, 0, 0, 0, False);
+    XSync(display_, False);
+    const long ticks = p.CpuTicks();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_LE(p.CpuTicks() - ticks, 2);
+    EXPECT_EQ(rain(), 0) << "drawn while the monitor is off";
+
+    monitor("on");
+    ASSERT_TRUE(Eventually([&] { return rain() > 0; }, 2500ms, 5ms)) << "still resting";
+    EXPECT_TRUE(Eventually([&] { return rain() >= before * 3 / 4; }, 100ms, 10ms))
+        << rain() << " green pixels of " << before;
+    std::remove(state.c_str());
+}
+
 // Every kind of bad option ends the program with code 1 and a text on standard error, never
 // with a crash; values that convert but make no scene end in the run's own error.
 TEST_F(XRain, RejectsBadOptions) {
@@ -334,6 +448,115 @@ TEST_F(XRain, RejectsBadOptions) {
         EXPECT_TRUE(EndedWithCode(p.Wait(10000ms), 1));
         EXPECT_NE(p.Errors().find(c.error), std::string::npos) << p.Errors();
     }
+}
+
+// The densest rain the settings dialog offers, on a 7680x4320 screen: set-up takes a good part of a
+// second and a frame tens of milliseconds, yet the program ends within 250 ms of being told to,
+// whenever that comes. The bound asserted leaves room for a loaded 2-core machine; the figures
+// are printed.
+class XRainLarge : public XRain {
+protected:
+    static constexpr int kW = 7680, kH = 4320;
+    void SetUp() override {
+        server_ = std::make_unique<XServer>(kW, kH);
+        ASSERT_TRUE(server_->Started()) << "Xvfb did not start";
+        XRain::SetUp();
+    }
+    void TearDown() override {
+        XRain::TearDown();
+        server_.reset();
+    }
+
+    enum class Where { Root, Own, Given };
+    enum class Stop { Signal, Key, Click, Destroy };
+    struct Case {
+        const char* name;
+        Where where;
+        std::chrono::milliseconds after;  // from the start
+        Stop stop;
+        bool resized = false;  // the given window grows to the screen's size 300 ms before the stop
+    };
+
+    // Shared memory segments the process made that are still there.
+    static int SegmentsOf(pid_t pid) {
+        std::ifstream in("/proc/sysvipc/shm");
+        std::string line;
+        std::getline(in, line);
+        int count = 0;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            long key = 0, id = 0, perms = 0, size = 0, cpid = 0;
+            if (fields >> key >> id >> perms >> size >> cpid && cpid == pid) ++count;
+        }
+        return count;
+    }
+
+    std::unique_ptr<XServer> server_;
+
+    void EndsAtOnce(const Case& c) {
+        SCOPED_TRACE(c.name);
+        Window given = 0;
+        std::vector<std::string> args{"-volume", "700", "-letter-width", "4", "-letter-height", "4", "-destroy",
+                                      "-from-upper-side"};
+        if (c.where == Where::Root) args.push_back("-root");
+        if (c.where == Where::Given) {
+            given = c.resized ? MakeWindow(0, 0, kW / 2, kH / 2) : MakeWindow(0, 0, kW, kH);
+            args.insert(args.end(), {"-window-id", std::to_string(given)});
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Program p(args);
+        if (c.resized) {
+            std::this_thread::sleep_until(start + c.after - 300ms);
+            XResizeWindow(display_, given, kW, kH);
+            XSync(display_, False);
+        }
+        std::this_thread::sleep_until(start + c.after);
+        ASSERT_FALSE(p.Wait(0ms)) << "ended before the stop: " << p.Errors();
+        const auto stopped = std::chrono::steady_clock::now();
+        switch (c.stop) {
+            case Stop::Signal:
+                kill(p.pid(), SIGTERM);
+                break;
+            case Stop::Key:
+                ASSERT_EQ(std::system("xdotool key space"), 0);
+                break;
+            case Stop::Click:
+                ASSERT_EQ(std::system("xdotool click 1"), 0);
+                break;
+            case Stop::Destroy:
+                XDestroyWindow(display_, given);
+                XSync(display_, False);
+                break;
+        }
+        const std::optional<int> status = p.Wait(10000ms);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count();
+        std::printf("%-38s ended %4.0f ms after the stop\n", c.name, ms);
+        EXPECT_TRUE(EndedWithCode(status, 0)) << p.Errors();
+        EXPECT_LT(ms, 500);
+        if (c.where == Where::Own) {
+            EXPECT_EQ(FindSaverWindow(), 0u);
+        }
+        if (c.where == Where::Given && c.stop != Stop::Destroy) XDestroyWindow(display_, given);
+        // The server lets go of the segment when it sees the connection close.
+        EXPECT_TRUE(Eventually([&] { return SegmentsOf(p.pid()) == 0; }, 1000ms, 20ms)) << "shared memory left";
+    }
+};
+
+TEST_F(XRainLarge, EndsAtOnceOnASignal) {
+    for (const Case& c : {Case{"root, SIGTERM in the set-up", Where::Root, 300ms, Stop::Signal},
+                          Case{"root, SIGTERM in the frames", Where::Root, 2500ms, Stop::Signal},
+                          Case{"own window, SIGTERM in the set-up", Where::Own, 300ms, Stop::Signal},
+                          Case{"own window, SIGTERM in the frames", Where::Own, 2500ms, Stop::Signal},
+                          Case{"given window, SIGTERM after a resize", Where::Given, 2500ms, Stop::Signal, true}})
+        EndsAtOnce(c);
+}
+
+TEST_F(XRainLarge, EndsAtOnceOnInputOrItsWindowsEnd) {
+    for (const Case& c : {Case{"own window, a key in the frames", Where::Own, 2500ms, Stop::Key},
+                          Case{"own window, a click in the frames", Where::Own, 2500ms, Stop::Click},
+                          Case{"given window destroyed in the set-up", Where::Given, 300ms, Stop::Destroy},
+                          Case{"given window destroyed in the frames", Where::Given, 2500ms, Stop::Destroy}})
+        EndsAtOnce(c);
 }
 
 }  // namespace

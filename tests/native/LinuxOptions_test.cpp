@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <map>
 
 #include "linux/Options.h"
@@ -83,6 +87,28 @@ TEST(LinuxOptions, RefusesWhatIsNoOption) {
 TEST(LinuxOptions, MessagesKeepOnlyPrintableLines) {
     const ProgramOptions o = Parse({"-message", "A", "-message", "", "-message", "tab\there", "-messages", "msgs"});
     EXPECT_EQ(o.Messages, (MessageListType{"", "A", "B", "C", "D"}));
+}
+
+// The file is measured before it is read: one byte over 16 MiB is refused with the reason, 16 MiB
+// is read (here a line and then zeros, which are no message).
+TEST(LinuxOptions, MessageFilesEndAt16MiB) {
+    const std::string path = ::testing::TempDir() + "zarnek_messages_" + std::to_string(getpid());
+    for (const off_t size : {off_t{16} << 20, (off_t{16} << 20) + 1}) {
+        SCOPED_TRACE(size);
+        std::ofstream(path) << "A\n";
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        if (size == off_t{16} << 20) {
+            EXPECT_EQ(ParseOptions({"-messages", path}, nullptr).Messages, (MessageListType{"", "A"}));
+            continue;
+        }
+        try {
+            ParseOptions({"-messages", path}, nullptr);
+            ADD_FAILURE() << "read";
+        } catch (const OptionError& e) {
+            EXPECT_NE(std::string(e.what()).find("at most 16 MiB"), std::string::npos) << e.what();
+        }
+    }
+    std::remove(path.c_str());
 }
 
 TEST(LinuxOptions, WhereItDraws) {
