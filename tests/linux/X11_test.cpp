@@ -452,8 +452,8 @@ TEST_F(XRain, RejectsBadOptions) {
 
 // The densest rain the settings dialog offers, on a 7680x4320 screen: set-up takes a good part of a
 // second and a frame tens of milliseconds, yet the program ends within 250 ms of being told to,
-// whenever that comes. The bound asserted leaves room for a loaded 2-core machine; the figures
-// are printed.
+// whenever that comes (it takes tens of milliseconds). A key or a click is timed from the start of
+// the xdotool that sends it, which takes part of the time itself. The figures are printed.
 class XRainLarge : public XRain {
 protected:
     static constexpr int kW = 7680, kH = 4320;
@@ -532,7 +532,7 @@ protected:
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count();
         std::printf("%-38s ended %4.0f ms after the stop\n", c.name, ms);
         EXPECT_TRUE(EndedWithCode(status, 0)) << p.Errors();
-        EXPECT_LT(ms, 500);
+        EXPECT_LT(ms, c.stop == Stop::Key || c.stop == Stop::Click ? 400 : 250);
         if (c.where == Where::Own) {
             EXPECT_EQ(FindSaverWindow(), 0u);
         }
