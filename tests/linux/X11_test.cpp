@@ -450,8 +450,8 @@ TEST_F(XRain, RejectsBadOptions) {
     }
 }
 
-// The densest rain the settings dialog offers, on a 7680x4320 screen: set-up takes a good part of a
-// second and a frame tens of milliseconds, yet the program ends within 250 ms of being told to,
+// The densest rain the settings dialog offers, on a 7680x4320 screen: set-up ends some 300 ms after
+// the start and a frame takes tens of milliseconds, yet the program ends within 250 ms of being told to,
 // whenever that comes (it takes tens of milliseconds). A key or a click is timed from the start of
 // the xdotool that sends it, which takes part of the time itself. The figures are printed.
 class XRainLarge : public XRain {
@@ -543,9 +543,9 @@ protected:
 };
 
 TEST_F(XRainLarge, EndsAtOnceOnASignal) {
-    for (const Case& c : {Case{"root, SIGTERM in the set-up", Where::Root, 300ms, Stop::Signal},
+    for (const Case& c : {Case{"root, SIGTERM in the set-up", Where::Root, 100ms, Stop::Signal},
                           Case{"root, SIGTERM in the frames", Where::Root, 2500ms, Stop::Signal},
-                          Case{"own window, SIGTERM in the set-up", Where::Own, 300ms, Stop::Signal},
+                          Case{"own window, SIGTERM in the set-up", Where::Own, 100ms, Stop::Signal},
                           Case{"own window, SIGTERM in the frames", Where::Own, 2500ms, Stop::Signal},
                           Case{"given window, SIGTERM after a resize", Where::Given, 2500ms, Stop::Signal, true}})
         EndsAtOnce(c);
@@ -554,7 +554,7 @@ TEST_F(XRainLarge, EndsAtOnceOnASignal) {
 TEST_F(XRainLarge, EndsAtOnceOnInputOrItsWindowsEnd) {
     for (const Case& c : {Case{"own window, a key in the frames", Where::Own, 2500ms, Stop::Key},
                           Case{"own window, a click in the frames", Where::Own, 2500ms, Stop::Click},
-                          Case{"given window destroyed in the set-up", Where::Given, 300ms, Stop::Destroy},
+                          Case{"given window destroyed in the set-up", Where::Given, 100ms, Stop::Destroy},
                           Case{"given window destroyed in the frames", Where::Given, 2500ms, Stop::Destroy}})
         EndsAtOnce(c);
 }
