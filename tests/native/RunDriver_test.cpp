@@ -1,0 +1,494 @@
+// The run driver with a scripted window: each wait for events runs the script's next step, the
+// time moves only when the script or a frame moves it, and the back buffer holds its frame at a
+// gate the script opens, so that a long frame lasts while the script hands the driver events.
+// The scene, its surfaces and the worker are the real ones.
+//
+// What the two threads share here (the time, the gate, the counters) is relaxed atomics: they order
+// nothing between the threads, so that ThreadSanitizer judges the driver's own hand-overs alone.
+
+#include "saver/RunDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "saver/SceneMath.h"
+#include "surface/PixelSurface.h"
+
+namespace zarnek {
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr auto kGiveUp = std::chrono::seconds(10);  // a wait this long is a hang
+
+// What the window, the surfaces and a frame left running share; the surfaces keep it.
+struct Stage : TickClock {
+    explicit Stage(std::vector<double> frameMs) : frameMs(std::move(frameMs)) {}
+
+    double Ms() const { return ms.load(kRelaxed); }
+    void Advance(double by) {
+        double t = ms.load(kRelaxed);
+        while (!ms.compare_exchange_weak(t, t + by, kRelaxed)) {
+        }
+    }
+    // The model's ticks; the window's thread must not read them while the worker runs a frame.
+    uint32_t Now() override {
+        if (std::this_thread::get_id() == window && inWorkerFrame.load(kRelaxed)) ticksReadDuringFrame.fetch_add(1, kRelaxed);
+        return static_cast<uint32_t>(static_cast<int64_t>(Ms()));
+    }
+
+    const std::thread::id window = std::this_thread::get_id();
+    const std::vector<double> frameMs;  // how long each frame takes; 1 ms past the list
+    SeededUniformSource random{7};
+    std::atomic<double> ms{1000};
+    std::atomic<int> passes{0};  // frames on the worker that may go past the gate
+
+    std::atomic<bool> inWorkerFrame{false};
+    std::atomic<int> framesBegun{0};
+    std::atomic<uint64_t> framesOnWorker{0};  // bit n: frame n ran on the worker
+    std::atomic<int> ticksReadDuringFrame{0};
+    std::atomic<int> makersDone{0};
+    std::atomic<int> backBuffersAlive{0};
+};
+
+// A back buffer whose frames take the stage's scripted time; one on the worker waits at the gate
+// until the script lets it pass.
+class GatedSurface final : public DrawSurface {
+public:
+    GatedSurface(std::shared_ptr<Stage> stage, std::shared_ptr<PixelSurface> inner)
+        : stage_(std::move(stage)), inner_(std::move(inner)) {
+        stage_->backBuffersAlive.fetch_add(1, kRelaxed);
+    }
+    ~GatedSurface() override { stage_->backBuffersAlive.fetch_sub(1, kRelaxed); }
+
+    DCHandle DC() const override { return inner_->DC(); }
+    void DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD, DCHandle hSrcDC,
+                       int32_t xSrc, int32_t ySrc, int32_t WidSrc, int32_t HeiSrc, uint32_t dwRop,
+                       uint8_t Alpha) override {
+        inner_->DrawPictureDC(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc, WidSrc, HeiSrc, dwRop, Alpha);
+    }
+    void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) override {
+        inner_->DrawGlyphs(draws, count, WidSrc, HeiSrc);
+    }
+    void BeginFrame() override {
+        const int n = stage_->framesBegun.fetch_add(1, kRelaxed);
+        if (std::this_thread::get_id() != stage_->window) {
+            stage_->inWorkerFrame.store(true, kRelaxed);
+            stage_->framesOnWorker.fetch_or(uint64_t{1} << (n & 63), kRelaxed);
+            for (int p = stage_->passes.load(kRelaxed); !(p > 0 && stage_->passes.compare_exchange_weak(p, p - 1, kRelaxed));
+                 p = stage_->passes.load(kRelaxed))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const size_t i = static_cast<size_t>(n);
+        stage_->Advance(i < stage_->frameMs.size() ? stage_->frameMs[i] : 1);
+        inner_->BeginFrame();
+    }
+    void EndFrame() override {
+        inner_->EndFrame();
+        stage_->inWorkerFrame.store(false, kRelaxed);
+    }
+    // What the window shows: the pixels as drawn so far.
+    uint32_t Checksum() const {
+        const PixelView& p = inner_->Pixels();
+        uint32_t sum = 0;
+        for (int32_t y = 0; y < p.Height; ++y)
+            for (int32_t x = 0; x < p.Width; ++x) sum = sum * 31 + p.Bits[y * p.Stride + x];
+        return sum;
+    }
+
+private:
+    std::shared_ptr<Stage> stage_;
+    std::shared_ptr<PixelSurface> inner_;
+};
+
+struct Shown {
+    bool whole;
+    int32_t left, top;
+    uint32_t frames;  // frames shown before
+    bool duringWorkerFrame;
+};
+
+// The window: a scripted sequence of waits. A step returns true when it handed the driver events,
+// and the wait then ends at once; otherwise the wait goes on as a real one would, until the
+// scripted time reaches its due time (moved on at once) or, for a wait without one, until a wake.
+// The run stops when the script runs out. Set-up turns (waits that only look) go to onTurn.
+class ScriptedHost final : public RunHost {
+public:
+    using Step = std::function<bool()>;
+    explicit ScriptedHost(std::shared_ptr<Stage> stage) : stage_(std::move(stage)) {}
+
+    RunDriver* driver = nullptr;
+    std::deque<Step> script;
+    std::function<void(int turn)> onTurn;
+    int turns = 0;
+    int stepsRun = 0;
+    int32_t width = 1024, height = 768;
+    int makersHanded = 0;
+    int backBuffersGone = 0;
+    std::vector<Shown> shown;
+
+    double Now() override { return stage_->Ms(); }
+    void WaitForEvents(double due) override {
+        if (due == kJustLook) {
+            if (onTurn) onTurn(++turns);
+            return;
+        }
+        if (script.empty()) {
+            driver->Stop();
+            return;
+        }
+        const Step step = std::move(script.front());
+        script.pop_front();
+        ++stepsRun;
+        if (step()) return;
+        if (due != kForever) {
+            if (stage_->Ms() < due) stage_->Advance(due - stage_->Ms());
+            return;
+        }
+        std::unique_lock hold(wakeLock_);
+        if (!woken_.wait_for(hold, kGiveUp, [&] { return wake_; })) {
+            ADD_FAILURE() << "a wait for the worker never ended";
+            driver->Stop();
+        }
+        wake_ = false;
+    }
+    void Wake() override {
+        std::lock_guard hold(wakeLock_);
+        wake_ = true;
+        woken_.notify_one();
+    }
+    int32_t ClientWidth() override { return width; }
+    int32_t ClientHeight() override { return height; }
+    SurfaceFactory SurfaceMaker() override {
+        ++makersHanded;
+        return [stage = stage_, made = made_](const SceneGeometry& g, const SaverSettingsRecord& run) {
+            auto composer = std::make_shared<SurfaceComposer>();
+            auto back = std::make_shared<PixelSurface>(composer, g.BuffWid, g.BuffHei);
+            back->EnableAlphaBlending = run.Alpha;
+            SceneSurfaces s{std::make_shared<GatedSurface>(stage, back),
+                            std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei),
+                            std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei)};
+            {
+                std::lock_guard hold(made->lock);
+                made->geometries.push_back(g);
+            }
+            stage->makersDone.fetch_add(1, kRelaxed);
+            return s;
+        };
+    }
+    void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override {
+        shown.push_back({whole, left, top, driver->FramesShown(), stage_->inWorkerFrame.load(kRelaxed)});
+        checksum_ ^= static_cast<GatedSurface&>(back).Checksum();
+    }
+    void BackBufferGone() override { ++backBuffersGone; }
+
+    // What the surface makers were asked for, in order.
+    std::vector<SceneGeometry> Made() const {
+        std::lock_guard hold(made_->lock);
+        return made_->geometries;
+    }
+
+private:
+    struct MadeLog {
+        mutable std::mutex lock;
+        std::vector<SceneGeometry> geometries;
+    };
+    std::shared_ptr<Stage> stage_;
+    std::shared_ptr<MadeLog> made_ = std::make_shared<MadeLog>();
+    std::mutex wakeLock_;
+    std::condition_variable woken_;
+    bool wake_ = false;
+    uint32_t checksum_ = 0;
+};
+
+// Steps of a script.
+ScriptedHost::Step Events(std::function<void()> deliver) {
+    return [deliver = std::move(deliver)] {
+        deliver();
+        return true;
+    };
+}
+ScriptedHost::Step Then(std::function<void()> act) {
+    return [act = std::move(act)] {
+        act();
+        return false;
+    };
+}
+ScriptedHost::Step Idle() {
+    return [] { return false; };
+}
+
+struct ScriptedRun {
+    ScriptedRun(const SaverSettingsRecord& s, RunTuning tuning, std::vector<double> frameMs)
+        : settings(s), stage(std::make_shared<Stage>(std::move(frameMs))), host(stage) {
+        driver = std::make_unique<RunDriver>(host, *stage, stage->random, settings, RunKind{}, messages, tuning);
+        host.driver = driver.get();
+    }
+    // Lets the frame at the gate pass; the wait goes on until the worker is done with it.
+    ScriptedHost::Step Pass() {
+        return Then([stage = stage] { stage->passes.fetch_add(1, kRelaxed); });
+    }
+    // Events that come while the worker's frame waits at the gate.
+    ScriptedHost::Step DuringFrame(std::function<void()> deliver) {
+        return Events([stage = stage, deliver = std::move(deliver)] {
+            while (!stage->inWorkerFrame.load(kRelaxed)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            deliver();
+        });
+    }
+
+    SaverSettingsRecord settings;
+    MessageListType messages{"", "one", "two"};
+    std::shared_ptr<Stage> stage;
+    ScriptedHost host;
+    std::unique_ptr<RunDriver> driver;
+    bool setUp = false;
+    RunDriver::End end = RunDriver::End::Stopped;
+};
+
+struct Case {
+    const char* name;
+    RunTuning tuning;
+    std::vector<double> frameMs;
+    std::function<void(ScriptedRun&)> script;
+    std::function<void(ScriptedRun&)> check;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// Every frame on the worker, the first too.
+constexpr RunTuning kAllLong{.LongFrameMs = 0, .StreamsOfALongFrame = 0};
+
+class RunDriverScript : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RunDriverScript, Holds) {
+    const Case& c = GetParam();
+    ScriptedRun r({}, c.tuning, c.frameMs);
+    c.script(r);
+    r.setUp = r.driver->SetUp();
+    if (r.setUp) r.end = r.driver->Loop();
+    c.check(r);
+    // Nothing of the driver's data is touched by the window's thread while a frame runs elsewhere.
+    EXPECT_EQ(r.stage->ticksReadDuringFrame.load(kRelaxed), 0) << "the model's clock was read during a long frame";
+    for (const Shown& s : r.host.shown) EXPECT_FALSE(s.duringWorkerFrame) << "shown during a long frame";
+
+    // The run ends as a window's does; whatever it made goes, also with a frame left running.
+    r.driver->Release();
+    r.driver.reset();
+    r.stage->passes.store(1 << 20, kRelaxed);
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUp;
+    while ((r.stage->makersDone.load(kRelaxed) < r.host.makersHanded || r.stage->backBuffersAlive.load(kRelaxed) > 0) &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(r.stage->backBuffersAlive.load(kRelaxed), 0) << "a scene outlived its run";
+}
+
+std::vector<bool> Wholes(const ScriptedRun& r) {
+    std::vector<bool> w;
+    for (const Shown& s : r.host.shown) w.push_back(s.whole);
+    return w;
+}
+
+Case StopAtTurn(const char* name, int turn) {
+    return {name, {.StreamsPerSlice = 2}, {},
+            [turn](ScriptedRun& r) {
+                r.host.onTurn = [&r, turn](int t) {
+                    if (t == turn) r.driver->Stop();
+                };
+            },
+            [turn](ScriptedRun& r) {
+                EXPECT_FALSE(r.setUp);
+                EXPECT_EQ(r.host.turns, turn) << "the set-up went on after the stop";
+                EXPECT_EQ(r.driver->Loop(), RunDriver::End::Stopped);
+                EXPECT_EQ(r.driver->FramesShown(), 0u);
+                EXPECT_TRUE(r.host.shown.empty());
+            }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunDriverScript,
+    ::testing::Values(
+        // A rest that begins while the worker draws: the clock the frame reads stays as it was
+        // until the frame is done.
+        Case{"RestDuringALongFrameWaitsForItsEnd", kAllLong, {},
+             [](ScriptedRun& r) {
+                 r.host.script = {r.DuringFrame([&r] {
+                                      r.driver->RestNotice(RestReason::DisplayOff, true);
+                                      EXPECT_FALSE(r.driver->Resting());
+                                  }),
+                                  r.Pass(),
+                                  Then([&r] { EXPECT_TRUE(r.driver->Resting()); }),  // after the frame
+                                  Events([&r] {
+                                      r.stage->Advance(5000);
+                                      r.driver->RestNotice(RestReason::DisplayOff, false);
+                                  }),
+                                  r.Pass()};
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.host.stepsRun, 5);
+                 EXPECT_EQ(r.driver->FramesShown(), 2u);
+                 EXPECT_EQ(Wholes(r), (std::vector<bool>{true, true}));
+             }},
+        // A key during a long frame ends the run at once; the frame stays at its gate meanwhile.
+        Case{"StopDuringALongFrameLeavesItRunning", kAllLong, {},
+             [](ScriptedRun& r) { r.host.script = {r.DuringFrame([&r] { r.driver->Stop(); })}; },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.end, RunDriver::End::FrameLeftRunning);
+                 EXPECT_TRUE(r.stage->inWorkerFrame.load(kRelaxed));
+                 EXPECT_EQ(r.driver->FramesShown(), 0u);
+             }},
+        // 36 streams in slices of 2: a stop while the surfaces are made or between the first
+        // slices, and one before the last.
+        StopAtTurn("StopAtTheFirstTurnOfASetUp", 1), StopAtTurn("StopAtTheThirdTurnOfASetUp", 3),
+        StopAtTurn("StopAtTheTenthTurnOfASetUp", 10), StopAtTurn("StopAtTheSeventeenthTurnOfASetUp", 17),
+        // The next frame after a resize is a new scene's, shown whole where the new one sits.
+        Case{"ResizeDuringALongFrameMakesANewScene", kAllLong, {},
+             [](ScriptedRun& r) {
+                 r.host.script = {r.DuringFrame([&r] {
+                                      r.host.width = 1000;
+                                      r.host.height = 700;
+                                      r.driver->Resized();
+                                  }),
+                                  r.Pass(), Idle(), r.Pass()};
+             },
+             [](ScriptedRun& r) {
+                 const std::vector<SceneGeometry> made = r.host.Made();
+                 ASSERT_EQ(made.size(), 2u);
+                 EXPECT_EQ(made[0].BuffWid, 1024);
+                 EXPECT_EQ(made[1].BuffWid, 992);
+                 EXPECT_EQ(made[1].BuffHei, 688);
+                 EXPECT_EQ(r.host.backBuffersGone, 1);
+                 ASSERT_EQ(r.host.shown.size(), 2u);
+                 const Shown& next = r.host.shown[1];
+                 EXPECT_TRUE(next.whole);
+                 EXPECT_EQ(next.left, 4);
+                 EXPECT_EQ(next.top, 6);
+             }},
+        // A rest that begins and ends while the scene is set up.
+        Case{"RestAndItsEndDuringSetUp", {.StreamsPerSlice = 4}, {},
+             [](ScriptedRun& r) {
+                 r.host.onTurn = [&r](int turn) {
+                     if (turn == 1) r.driver->RestNotice(RestReason::SessionLocked, true);
+                     if (turn == 3) r.driver->RestNotice(RestReason::SessionLocked, false);
+                 };
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.driver->FramesShown(), 1u);
+                 EXPECT_EQ(Wholes(r), std::vector<bool>{true});
+             }},
+        // One that begins there and ends once the set-up is done: no frame before its end.
+        Case{"RestDuringSetUpEndingAfterIt", {.StreamsPerSlice = 4}, {},
+             [](ScriptedRun& r) {
+                 r.host.onTurn = [&r](int turn) {
+                     if (turn == 1) r.driver->RestNotice(RestReason::SessionLocked, true);
+                 };
+                 r.host.script = {Events([&r] {
+                     EXPECT_EQ(r.stage->framesBegun.load(kRelaxed), 0);
+                     r.stage->Advance(60000);
+                     r.driver->RestNotice(RestReason::SessionLocked, false);
+                 })};
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.driver->FramesShown(), 1u);
+                 EXPECT_EQ(Wholes(r), std::vector<bool>{true});
+             }},
+        // Frames after a long one go to the worker, after a short one stay here; input meanwhile
+        // is answered, and a repaint asked for during a long frame follows it.
+        Case{"LongAndShortFramesAlternate", {.LongFrameMs = 30}, {50, 5, 50, 5, 40, 1},
+             [](ScriptedRun& r) {
+                 auto moveTo = [&r](int32_t x) { return [&r, x] { EXPECT_FALSE(r.driver->PointerMoved(x, x)); }; };
+                 r.host.script = {Events(moveTo(5)), Idle(),                                // frame 0, here
+                                  r.DuringFrame(moveTo(5)), r.Pass(), Idle(),               // 1, on the worker
+                                  Idle(),                                                   // 2
+                                  r.DuringFrame([&r] { r.driver->Exposed(); }), r.Pass(), Idle(),  // 3
+                                  Idle(),                                                   // 4
+                                  r.DuringFrame(moveTo(6)), r.Pass(), Idle()};              // 5, then 6
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.host.stepsRun, 13);
+                 EXPECT_EQ(r.driver->FramesShown(), 7u);
+                 EXPECT_EQ(r.stage->framesOnWorker.load(kRelaxed), 0b0101010u);
+                 EXPECT_EQ(Wholes(r), (std::vector<bool>{true, false, false, true, false, false, false}));
+             }},
+        // A paint during a long frame: everything is shown once the frame is done; one between
+        // frames shows everything at once.
+        Case{"ExposeDuringALongFrameShowsAllAfterIt", kAllLong, {},
+             [](ScriptedRun& r) {
+                 r.host.script = {r.Pass(), Idle(), r.DuringFrame([&r] { r.driver->Exposed(); }), r.Pass(),
+                                  Events([&r] { r.driver->Exposed(); })};
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.driver->FramesShown(), 2u);
+                 ASSERT_EQ(Wholes(r), (std::vector<bool>{true, true, true}));
+                 EXPECT_EQ(r.host.shown[2].frames, 2u);
+             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunDriver, PointerRule) {
+    struct Move {
+        int32_t x, y;
+        bool ends;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Move> moves;
+    };
+    for (const Row& row : {Row{"the fourth move to a new place ends the run", {{1, 1, false}, {2, 2, false}, {3, 3, false}, {4, 4, true}}},
+                           Row{"a move to the same place does not count",
+                               {{1, 1, false}, {1, 1, false}, {2, 1, false}, {2, 1, false}, {2, 2, false}, {2, 2, false}, {1, 1, true}}},
+                           Row{"the place before the first move is the origin", {{0, 0, false}, {0, 1, false}, {0, 0, false}, {0, 1, false}, {0, 1, false}, {0, 0, true}}}}) {
+        SCOPED_TRACE(row.what);
+        ScriptedRun r({}, {}, {});
+        for (size_t i = 0; i < row.moves.size(); ++i)
+            EXPECT_EQ(r.driver->PointerMoved(row.moves[i].x, row.moves[i].y), row.moves[i].ends) << "move " << i;
+    }
+}
+
+// Far beyond the dialog's ranges: 3.5 million streams of 4 x 4 glyphs, seconds of set-up. A stop
+// between its slices ends it at once.
+TEST(RunDriver, StopDuringAHugeSetUpEndsItAtOnce) {
+    SaverSettingsRecord settings;
+    settings.LetterWidth = settings.LetterHeight = 4;
+    settings.Volume = 400;
+    settings.Destroy = settings.FromUpperSide = true;
+    ScriptedRun r(settings, {}, {});
+    r.host.width = 1920;
+    r.host.height = 1080;
+    std::chrono::steady_clock::time_point stopped;
+    int turnsAfterSurfaces = 0;
+    r.host.onTurn = [&](int) {
+        if (r.stage->makersDone.load(kRelaxed) == 0 || ++turnsAfterSurfaces < 4) return;
+        r.driver->Stop();
+        stopped = std::chrono::steady_clock::now();
+    };
+    EXPECT_FALSE(r.driver->SetUp());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count();
+    RecordProperty("StopToReturnMs", std::to_string(ms));
+    EXPECT_EQ(turnsAfterSurfaces, 4);
+    EXPECT_LT(ms, 1000) << "a stop must end the set-up at once, not after its seconds of work";
+}
+
+TEST(FramePacer, WaitMs) {
+    struct Row {
+        double due, now;
+        int64_t cap, ms;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    for (const Row& row : {Row{100.2, 100, 1000, 1}, Row{101, 100, 1000, 1}, Row{101.0001, 100, 1000, 2},
+                           Row{100, 100, 1000, 0}, Row{99, 100, 1000, 0}, Row{5000, 100, 1000, 1000},
+                           Row{inf, 100, 250, 250}, Row{nan, 100, 1000, 0}, Row{100, nan, 1000, 0},
+                           Row{-inf, 100, 1000, 0}}) {
+        EXPECT_EQ(WaitMs(row.due, row.now, row.cap), row.ms) << row.due << " at " << row.now << ", cap " << row.cap;
+    }
+}
+
+}  // namespace
+}  // namespace zarnek
