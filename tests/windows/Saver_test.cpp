@@ -52,12 +52,6 @@ std::vector<Found> MatchingCells(const Screenshot& screen, const std::map<Cell, 
     return found;
 }
 
-HWND WaitForSaverWindow(SaverProcess& saver) {
-    return saver.WaitForWindow([](HWND w) {
-        return ClassOf(w) == SSForm::kClassName && TextOf(w) == L"ZarnekStyleSSMainForm" && IsWindowVisible(w);
-    });
-}
-
 class FullScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,7 +66,7 @@ protected:
 
 TEST_F(FullScreen, CoversTheScreenWithRainFromTheAtlasesAndEndsOnAKey) {
     SaverProcess saver(L"/s");
-    HWND window = WaitForSaverWindow(saver);
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     RECT r;
     GetWindowRect(window, &r);
@@ -97,7 +91,7 @@ TEST_F(FullScreen, CoversTheScreenWithRainFromTheAtlasesAndEndsOnAKey) {
 TEST_F(FullScreen, TopMostExactlyWhenAsked) {
     WriteSetting(L"Settings", L"MostTopWindow", L"True");
     SaverProcess saver(L"/S");
-    HWND window = WaitForSaverWindow(saver);
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     PumpFor(300);
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -107,7 +101,7 @@ TEST_F(FullScreen, TopMostExactlyWhenAsked) {
 
 TEST_F(FullScreen, FourthMoveToANewPositionEnds) {
     SaverProcess saver(L"/s");
-    ASSERT_TRUE(WaitForSaverWindow(saver));
+    ASSERT_TRUE(saver.WaitForFullScreenWindow());
     PumpFor(500);
     for (int p : {100, 200, 300, 300, 300}) {
         MovePointer(p, p);
@@ -121,7 +115,7 @@ TEST_F(FullScreen, FourthMoveToANewPositionEnds) {
 TEST_F(FullScreen, KeyToTheWindowItselfOrACloseFromTheSystemEndsToo) {
     for (UINT message : {UINT{WM_KEYDOWN}, UINT{WM_CLOSE}}) {
         SaverProcess saver(L"-s");
-        HWND window = WaitForSaverWindow(saver);
+        HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         PumpFor(300);
         PostMessageW(window, message, 'A', 0);
@@ -134,7 +128,7 @@ TEST_F(FullScreen, KeyToTheWindowItselfOrACloseFromTheSystemEndsToo) {
 TEST_F(FullScreen, APaintRestoresWhatWasDrawnOver) {
     WriteSetting(L"Settings", L"Speed", L"300");  // slow frames: little changes between the pictures
     SaverProcess saver(L"/s");
-    HWND window = WaitForSaverWindow(saver);
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     PumpFor(3000);
     const RECT area{GetSystemMetrics(SM_CXSCREEN) / 4, GetSystemMetrics(SM_CYSCREEN) / 4,
@@ -196,7 +190,7 @@ TEST_F(FullScreen, WheelExtraButtonsAndTouchEndItAsAClickDoes) {
     for (auto& way : ways) {
         SCOPED_TRACE(way.name);
         SaverProcess saver(L"/s");
-        HWND window = WaitForSaverWindow(saver);
+        HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         PumpFor(300);
         way.press(window);
@@ -211,7 +205,7 @@ TEST_F(FullScreen, StoredMessagesFallAsHighlightedLetters) {
     WriteSetting(L"Messages", L"dummy", L"dummy");
     WriteSetting(L"Messages", L"msg0", L"WXYZWXYZWXYZ");
     SaverProcess saver(L"/s");
-    ASSERT_TRUE(WaitForSaverWindow(saver));
+    ASSERT_TRUE(saver.WaitForFullScreenWindow());
     PumpFor(3000);
     auto hilight = MatchingCells(CaptureScreen(), AtlasCells(IDR_ATLAS_HILIGHT));
     int letters = 0, inOrder = 0;
@@ -254,7 +248,7 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
             ASSERT_TRUE(code) << "ends when the box is closed";
             EXPECT_EQ(*code, 1u);
         } else {
-            ASSERT_TRUE(WaitForSaverWindow(saver));
+            ASSERT_TRUE(saver.WaitForFullScreenWindow());
             PumpFor(1500);
             EXPECT_FALSE(saver.WaitForMessageBox(0));
             PressKey(VK_ESCAPE);
@@ -286,7 +280,7 @@ TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
         ClearStore();
         for (auto [key, value] : c.settings) WriteSetting(L"Settings", key, value);
         SaverProcess saver(L"/s");
-        HWND window = WaitForSaverWindow(saver);
+        HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         if (c.afterDisplayChange) {
             // The first set-up is over once the rain shows.
