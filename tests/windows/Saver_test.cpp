@@ -258,10 +258,13 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
 }
 
 // Stored values far beyond the dialog's take seconds to set up and seconds a frame: millions of
-// streams, or glyph strips of tens of MB stretched from the atlases. A key or a close from the
-// system during the set-up (the first one or the one after a display change) or during a frame
-// still ends the run at once: the window goes (in milliseconds; the bound here only tolerates a
-// loaded machine) and the process ends.
+// streams, or glyph strips of tens or hundreds of MB stretched from the atlases. A key or a close
+// from the system during the set-up (the first one or the one after a display change) or during a
+// frame still ends the run at once: the window goes (in milliseconds; the bound here only
+// tolerates a loaded machine) and the process ends without finishing the set-up. Wine, with no
+// window manager on the test display, waits 2 s for a hidden window to be withdrawn before the
+// process can end; the strips of 784 MB take about 9 s to set up, so a set-up that went on after
+// the key would end the process well past the bound.
 TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
     struct Case {
         const char* what;
@@ -270,12 +273,14 @@ TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
         bool close, afterDisplayChange;
     };
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> streams{{L"Volume", L"4500000"}},
-        strips{{L"LetterWidth", L"200"}, {L"LetterHeight", L"200"}};
+        strips{{L"LetterWidth", L"200"}, {L"LetterHeight", L"200"}},
+        hugeStrips{{L"LetterWidth", L"700"}, {L"LetterHeight", L"700"}};
     for (const Case& c : {Case{"four million streams, a key in the set-up", streams, 300, false, false},
                           Case{"four million streams, a close in the set-up", streams, 300, true, false},
                           Case{"four million streams, a key in the first frames", streams, 8000, false, false},
                           Case{"strips of 64 MB, a key", strips, 300, false, false},
-                          Case{"strips of 64 MB again after a display change, a key", strips, 300, false, true}}) {
+                          Case{"strips of 64 MB again after a display change, a key", strips, 300, false, true},
+                          Case{"strips of 784 MB, a key early in their set-up", hugeStrips, 300, false, false}}) {
         SCOPED_TRACE(c.what);
         ClearStore();
         for (auto [key, value] : c.settings) WriteSetting(L"Settings", key, value);
@@ -301,7 +306,9 @@ TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
             PressKey(VK_SPACE);
         while (IsWindowVisible(window) && GetTickCount() - asked < 30000) Sleep(1);
         EXPECT_LT(GetTickCount() - asked, 1500u) << "the window went at once";
-        EXPECT_EQ(saver.WaitForExit(15000), std::optional<DWORD>(0));
+        const auto exitCode = saver.WaitForExit(15000);
+        EXPECT_LT(GetTickCount() - asked, 4500u) << "the process ended without finishing the set-up";
+        EXPECT_EQ(exitCode, std::optional<DWORD>(0));
         EXPECT_FALSE(FindWindowW(SSForm::kClassName, nullptr));
     }
 }
