@@ -53,10 +53,15 @@ add_executable(apply_heads tests/windows/xinerama/ApplyHeads.cpp)
 target_link_options(apply_heads PRIVATE -municode)
 target_link_libraries(apply_heads PRIVATE user32)
 
+# What the tools that watch a running saver from outside share with the saver and its tests
+# (win32/SaverWatch.h, win32/Win32Handles.h): headers only, so a tool stays a small program.
+add_library(zarnek_watch INTERFACE)
+target_include_directories(zarnek_watch INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+
 # Watches a running saver from outside: frame period (tools/measure_saver.sh).
 add_executable(saver_timing tools/saver_timing.cpp)
 target_link_options(saver_timing PRIVATE -municode)
-target_link_libraries(saver_timing PRIVATE gdi32 user32)
+target_link_libraries(saver_timing PRIVATE zarnek_watch gdi32 user32)
 
 # Samples a running saver's memory and object counts over a long run (tools/soak.sh).
 add_executable(soak_probe tools/soak_probe.cpp)
@@ -66,12 +71,12 @@ target_link_libraries(soak_probe PRIVATE user32 psapi)
 # Tells a running saver that the display went off or on, and counts its frames (tools/measure_rest.sh).
 add_executable(saver_notice tools/saver_notice.cpp)
 target_link_options(saver_notice PRIVATE -municode)
-target_link_libraries(saver_notice PRIVATE user32 uuid)
+target_link_libraries(saver_notice PRIVATE zarnek_watch user32 uuid)
 
 # Stops a running saver from outside and times its end (tools/measure_stop.sh).
 add_executable(stop_timing tools/stop_timing.cpp)
 target_link_options(stop_timing PRIVATE -municode)
-target_link_libraries(stop_timing PRIVATE user32)
+target_link_libraries(stop_timing PRIVATE zarnek_watch user32)
 
 # The atlases as decoded and stretched here, for a comparison with the X11 program's (tools/compare_atlases.sh).
 add_executable(atlas_dump tools/atlas_dump.cpp)

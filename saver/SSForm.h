@@ -11,6 +11,7 @@
 #include "model/TickClock.h"
 #include "saver/RunDriver.h"
 #include "surface/clsDC.h"
+#include "win32/SaverWatch.h"
 #include "win32/Win32Handles.h"
 #include "win32/WindowProcedure.h"
 
@@ -18,12 +19,11 @@ namespace zarnek {
 
 class SSForm final : private RunHost {
 public:
-    static constexpr wchar_t kClassName[] = L"ZarnekStyleSSForm";
-    static constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
-    static constexpr wchar_t kPreviewTitle[] = L"ZarnekStyleSSPreview";
-    // A registered message the window answers with the number of frames it has shown, so that
-    // pacing and resting can be watched from outside.
-    static constexpr wchar_t kFramesShownMessage[] = L"ZarnekStyleSSFramesShown";
+    static constexpr const wchar_t* kClassName = kSaverClassName;
+    static constexpr const wchar_t* kFullScreenTitle = kSaverFullScreenTitle;
+    static constexpr const wchar_t* kPreviewTitle = kSaverPreviewTitle;
+    // Answered with the number of frames shown, so that pacing and resting can be watched from outside.
+    static constexpr const wchar_t* kFramesShownMessage = kSaverFramesShownMessage;
 
     // Loads the window hidden, with its pictures. Raises ImageError when a
     // glyph picture cannot be decoded.

@@ -60,16 +60,10 @@ DecodedImage Convert(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, co
     converter->GetSize(&w, &h);
     if (w == 0 || h == 0 || w > 32768 || h > 32768) throw ImageError(what + ": the picture has no usable size");
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(w);
-    info.bmiHeader.biHeight = -static_cast<LONG>(h);  // top-down, as WIC delivers the rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     DecodedImage image;
-    image.Bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    // Top-down, as WIC delivers the rows.
+    image.Bitmap = CreateTopDownDib(nullptr, static_cast<int32_t>(w), static_cast<int32_t>(h), bits);
     if (!image.Bitmap) throw ImageError(what + ": no memory for the picture");
     hr = converter->CopyPixels(nullptr, w * 4, w * h * 4, static_cast<BYTE*>(bits));
     if (FAILED(hr)) Fail(what, "decoding the picture", hr);

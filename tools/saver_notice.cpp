@@ -11,26 +11,10 @@
 #include <cwchar>
 #include <vector>
 
+#include "win32/SaverWatch.h"
+
+namespace zarnek {
 namespace {
-
-// As the saver window names them.
-constexpr wchar_t kClassName[] = L"ZarnekStyleSSForm";
-constexpr wchar_t kFullScreenTitle[] = L"ZarnekStyleSSMainForm";
-constexpr wchar_t kFramesShownMessage[] = L"ZarnekStyleSSFramesShown";
-
-// Sent without SMTO_ABORTIFHUNG: the saver looks into its queue only when a message is there,
-// and Wine takes a busy window that has not looked for five seconds for a hung one.
-bool FramesShown(HWND window, DWORD_PTR& frames) {
-    static const UINT message = RegisterWindowMessageW(kFramesShownMessage);
-    return SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 5000, &frames) != 0;
-}
-
-double NowMs() {
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // A POWERBROADCAST_SETTING written into the saver's memory, sent as Windows sends it.
 int Display(HWND window, DWORD state) {
@@ -56,31 +40,33 @@ int Display(HWND window, DWORD state) {
 }
 
 int Frames(HWND window, double seconds) {
-    DWORD_PTR first = 0, last = 0;
     const double start = NowMs();
-    if (!FramesShown(window, first)) return 1;
+    const auto first = FramesShown(window);
+    if (!first) return 1;
     Sleep(static_cast<DWORD>(seconds * 1000));
-    if (!FramesShown(window, last)) return 1;
+    const auto last = FramesShown(window);
+    if (!last) return 1;
     const double elapsed = NowMs() - start;
-    const DWORD_PTR frames = last - first;
-    std::printf("frames shown: %llu in %.0f ms, mean period %.1f ms\n", static_cast<unsigned long long>(frames),
-                elapsed, frames ? elapsed / static_cast<double>(frames) : 0.0);
+    const uint32_t frames = *last - *first;
+    std::printf("frames shown: %u in %.0f ms, mean period %.1f ms\n", frames, elapsed,
+                frames ? elapsed / frames : 0.0);
     return 0;
 }
 
 }  // namespace
+}  // namespace zarnek
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
         std::fwprintf(stderr, L"usage: saver_notice display 0|1|2 | frames SECONDS\n");
         return 2;
     }
-    HWND window = FindWindowW(kClassName, kFullScreenTitle);
+    HWND window = FindWindowW(zarnek::kSaverClassName, zarnek::kSaverFullScreenTitle);
     if (!window) {
         std::fprintf(stderr, "no full-screen saver window\n");
         return 1;
     }
-    if (std::wcscmp(argv[1], L"display") == 0) return Display(window, static_cast<DWORD>(_wtoi(argv[2])));
-    if (std::wcscmp(argv[1], L"frames") == 0) return Frames(window, _wtof(argv[2]));
+    if (std::wcscmp(argv[1], L"display") == 0) return zarnek::Display(window, static_cast<DWORD>(_wtoi(argv[2])));
+    if (std::wcscmp(argv[1], L"frames") == 0) return zarnek::Frames(window, _wtof(argv[2]));
     return 2;
 }

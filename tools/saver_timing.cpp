@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "win32/SaverWatch.h"
+#include "win32/Win32Handles.h"
+
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         std::fwprintf(stderr, L"usage: saver_timing PATH\\ZarnekStyle.scr [seconds]\n");
@@ -24,21 +27,16 @@ int wmain(int argc, wchar_t** argv) {
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 32, BI_RGB};
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
+    zarnek::UniqueBitmap dib = zarnek::CreateTopDownDib(screen, w, h, bits);
+    HGDIOBJ old = SelectObject(memory, dib.get());
 
-    LARGE_INTEGER frequency, start, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
+    const double start = zarnek::NowMs();
     uint64_t lastHash = 0;
     std::vector<double> changes;
     int samples = 0;
     for (;;) {
-        QueryPerformanceCounter(&now);
-        double t = double(now.QuadPart - start.QuadPart) / frequency.QuadPart;
+        double t = (zarnek::NowMs() - start) / 1000;
         if (t >= seconds) break;
         BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
         GdiFlush();
@@ -51,7 +49,6 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(1);
     }
     SelectObject(memory, old);
-    DeleteObject(dib);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     TerminateProcess(pi.hProcess, 0);

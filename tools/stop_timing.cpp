@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <string>
 
+#include "win32/SaverWatch.h"
+
+using zarnek::NowMs;
+
 namespace {
 
 struct Found {
@@ -28,26 +32,12 @@ HWND SaverWindow(DWORD process) {
             auto* f = reinterpret_cast<Found*>(p);
             DWORD owner = 0;
             GetWindowThreadProcessId(w, &owner);
-            wchar_t title[64] = L"";
-            GetWindowTextW(w, title, 64);
-            if (owner != f->process || !IsWindowVisible(w) || std::wstring(title) != L"ZarnekStyleSSMainForm")
-                return TRUE;
+            if (owner != f->process || !zarnek::IsFullScreenSaverWindow(w)) return TRUE;
             f->window = w;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&found));
     return found.window;
-}
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * double(t.QuadPart) / double(frequency.QuadPart);
 }
 
 void PressKey() {
@@ -78,30 +68,30 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW si{sizeof si};
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
-    const double started = Now();
+    const double started = NowMs();
     HWND window = nullptr;
     while (!(window = SaverWindow(pi.dwProcessId))) {
-        if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0 || Now() - started > 60000) {
+        if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0 || NowMs() - started > 60000) {
             std::printf("no window\n");
             return 1;
         }
     }
-    const double shown = Now();
+    const double shown = NowMs();
     if (way == L"display") {
         Sleep(argc > 4 ? static_cast<DWORD>(_wtoi(argv[4])) : 0);
         PostMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
     }
     Sleep(delay);
 
-    const double asked = Now();
+    const double asked = NowMs();
     if (way == L"close")
         PostMessageW(window, WM_CLOSE, 0, 0);
     else
         PressKey();
     while (IsWindow(window) && IsWindowVisible(window)) Sleep(1);
-    const double gone = Now();
+    const double gone = NowMs();
     const DWORD ended = WaitForSingleObject(pi.hProcess, 600000);
-    const double exited = Now();
+    const double exited = NowMs();
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     std::printf("%-7ls delay %5lu ms (shown %6.0f ms after start): window gone after %7.1f ms, process ended after "

@@ -1,6 +1,7 @@
 #include "Harness.h"
 
 #include "startup/RegistryStore.h"
+#include "win32/SaverWatch.h"
 
 #include <algorithm>
 
@@ -92,6 +93,8 @@ HWND SaverProcess::WaitForWindow(const std::function<bool(HWND)>& match, DWORD m
         },
         ms);
 }
+
+HWND SaverProcess::WaitForFullScreenWindow(DWORD ms) { return WaitForWindow(IsFullScreenSaverWindow, ms); }
 
 HWND SaverProcess::WaitForMessageBox(DWORD ms) {
     return WaitForWindow([](HWND w) { return ClassOf(w) == L"#32770" && IsWindowVisible(w); }, ms);

@@ -48,6 +48,8 @@ public:
     std::optional<DWORD> WaitForExit(DWORD ms);
     // The first top-level window of this process that `match` accepts, waiting up to `ms`.
     HWND WaitForWindow(const std::function<bool(HWND)>& match, DWORD ms = kAppearWithinMs);
+    // Its shown full-screen saver window.
+    HWND WaitForFullScreenWindow(DWORD ms = kAppearWithinMs);
     HWND WaitForMessageBox(DWORD ms = kAppearWithinMs);
     std::vector<HWND> TopLevelWindows() const;
     std::vector<HWND> VisibleWindows() const;

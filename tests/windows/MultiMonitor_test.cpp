@@ -74,12 +74,6 @@ void MovePointerTo(int x, int y) {
     SendInput(1, &in, sizeof in);
 }
 
-HWND WaitForSaverWindow(SaverProcess& saver) {
-    return saver.WaitForWindow([](HWND w) {
-        return ClassOf(w) == SSForm::kClassName && TextOf(w) == SSForm::kFullScreenTitle && IsWindowVisible(w);
-    });
-}
-
 RECT WindowRect(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
@@ -137,7 +131,7 @@ TEST_F(MultiMonitor, CoversEveryMonitorWithRainAndEndsOnAKey) {
         ASSERT_EQ(Monitors().size(), 2u);
 
         SaverProcess saver(L"/s");
-        HWND window = WaitForSaverWindow(saver);
+        HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         EXPECT_EQ(Describe(WindowRect(window)), Describe(c.virtualScreen));
         PumpFor(3000);
@@ -153,7 +147,7 @@ TEST_F(MultiMonitor, FourthMoveToANewPositionEndsLeftOfThePrimaryToo) {
     MovePointerTo(-1920, 0);  // the window's top-left corner: not a new position
     PumpFor(100);
     SaverProcess saver(L"/s");
-    ASSERT_TRUE(WaitForSaverWindow(saver));
+    ASSERT_TRUE(saver.WaitForFullScreenWindow());
     PumpFor(500);
     for (int p : {100, 200, 300, 300}) {
         MovePointerTo(-1920 + p, p);
@@ -167,7 +161,7 @@ TEST_F(MultiMonitor, FourthMoveToANewPositionEndsLeftOfThePrimaryToo) {
 TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
     SetHeads("1920x1080+0+0");
     SaverProcess saver(L"/s");
-    HWND window = WaitForSaverWindow(saver);
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(Describe(WindowRect(window)), Describe({0, 0, 1920, 1080}));
     PumpFor(1000);

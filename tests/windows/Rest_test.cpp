@@ -14,26 +14,10 @@
 
 #include "Harness.h"
 #include "saver/SSForm.h"
+#include "win32/SaverWatch.h"
 
 namespace zarnek::testing {
 namespace {
-
-double NowMs() {
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// The number of frames the saver has shown. Asked without SMTO_ABORTIFHUNG: the saver looks into
-// its queue only when a message is there, and Wine takes a busy window that has not looked for
-// five seconds for a hung one.
-std::optional<uint32_t> FramesShown(HWND window) {
-    static const UINT message = RegisterWindowMessageW(SSForm::kFramesShownMessage);
-    DWORD_PTR frames = 0;
-    if (!SendMessageTimeoutW(window, message, 0, 0, SMTO_NORMAL, 5000, &frames)) return std::nullopt;
-    return static_cast<uint32_t>(frames);
-}
 
 // What Windows tells a window about power and the session, delivered from this process.
 class Notices {
@@ -96,9 +80,7 @@ protected:
         MovePointer(0, 0);  // a new window gets a move event at the pointer: (0, 0) is not counted
         PumpFor(100);
         saver_.emplace(L"/s");
-        HWND window = saver_->WaitForWindow([](HWND w) {
-            return ClassOf(w) == SSForm::kClassName && TextOf(w) == SSForm::kFullScreenTitle && IsWindowVisible(w);
-        });
+        HWND window = saver_->WaitForFullScreenWindow();
         if (window) PumpFor(500);
         return window;
     }

@@ -52,12 +52,6 @@ std::vector<Found> MatchingCells(const Screenshot& screen, const std::map<Cell, 
     return found;
 }
 
-HWND WaitForSaverWindow(SaverProcess& saver) {
-    return saver.WaitForWindow([](HWND w) {
-        return ClassOf(w) == SSForm::kClassName && TextOf(w) == L"ZarnekStyleSSMainForm" && IsWindowVisible(w);
-    });
-}
-
 class FullScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,7 +66,7 @@ protected:
 
 TEST_F(FullScreen, CoversTheScreenWithRainFromTheAtlasesAndEndsOnAKey) {
     SaverProcess saver(L"/s");
-    HWND window = WaitForSaverWindow(saver);
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     RECT r;
     GetWindowRect(window, &r);
@@ -97,7 +91,7 @@ TEST_F(FullScreen, CoversTheScreenWithRainFromTheAtlasesAndEndsOnAKey) {
 TEST_F(FullScreen, TopMostExactlyWhenAsked) {
     WriteSetting(L"Settings", L"MostTopWindow", L"True");
     SaverProcess saver(L"/S");
-    HWND window = WaitForSaverWindow(saver);
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     PumpFor(300);
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -107,7 +101,7 @@ TEST_F(FullScreen, TopMostExactlyWhenAsked) {
 
 TEST_F(FullScreen, FourthMoveToANewPositionEnds) {
     SaverProcess saver(L"/s");
-    ASSERT_TRUE(WaitForSaverWindow(saver));
+    ASSERT_TRUE(saver.WaitForFullScreenWindow());
     PumpFor(500);
     for (int p : {100, 200, 300, 300, 300}) {
         MovePointer(p, p);
@@ -121,7 +115,7 @@ TEST_F(FullScreen, FourthMoveToANewPositionEnds) {
 TEST_F(FullScreen, KeyToTheWindowItselfOrACloseFromTheSystemEndsToo) {
     for (UINT message : {UINT{WM_KEYDOWN}, UINT{WM_CLOSE}}) {
         SaverProcess saver(L"-s");
-        HWND window = WaitForSaverWindow(saver);
+        HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         PumpFor(300);
         PostMessageW(window, message, 'A', 0);
@@ -134,7 +128,7 @@ TEST_F(FullScreen, KeyToTheWindowItselfOrACloseFromTheSystemEndsToo) {
 TEST_F(FullScreen, APaintRestoresWhatWasDrawnOver) {
     WriteSetting(L"Settings", L"Speed", L"300");  // slow frames: little changes between the pictures
     SaverProcess saver(L"/s");
-    HWND window = WaitForSaverWindow(saver);
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     PumpFor(3000);
     const RECT area{GetSystemMetrics(SM_CXSCREEN) / 4, GetSystemMetrics(SM_CYSCREEN) / 4,
@@ -196,7 +190,7 @@ TEST_F(FullScreen, WheelExtraButtonsAndTouchEndItAsAClickDoes) {
     for (auto& way : ways) {
         SCOPED_TRACE(way.name);
         SaverProcess saver(L"/s");
-        HWND window = WaitForSaverWindow(saver);
+        HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         PumpFor(300);
         way.press(window);
@@ -211,7 +205,7 @@ TEST_F(FullScreen, StoredMessagesFallAsHighlightedLetters) {
     WriteSetting(L"Messages", L"dummy", L"dummy");
     WriteSetting(L"Messages", L"msg0", L"WXYZWXYZWXYZ");
     SaverProcess saver(L"/s");
-    ASSERT_TRUE(WaitForSaverWindow(saver));
+    ASSERT_TRUE(saver.WaitForFullScreenWindow());
     PumpFor(3000);
     auto hilight = MatchingCells(CaptureScreen(), AtlasCells(IDR_ATLAS_HILIGHT));
     int letters = 0, inOrder = 0;
@@ -254,7 +248,7 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
             ASSERT_TRUE(code) << "ends when the box is closed";
             EXPECT_EQ(*code, 1u);
         } else {
-            ASSERT_TRUE(WaitForSaverWindow(saver));
+            ASSERT_TRUE(saver.WaitForFullScreenWindow());
             PumpFor(1500);
             EXPECT_FALSE(saver.WaitForMessageBox(0));
             PressKey(VK_ESCAPE);
@@ -264,10 +258,13 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
 }
 
 // Stored values far beyond the dialog's take seconds to set up and seconds a frame: millions of
-// streams, or glyph strips of tens of MB stretched from the atlases. A key or a close from the
-// system during the set-up (the first one or the one after a display change) or during a frame
-// still ends the run at once: the window goes (in milliseconds; the bound here only tolerates a
-// loaded machine) and the process ends.
+// streams, or glyph strips of tens or hundreds of MB stretched from the atlases. A key or a close
+// from the system during the set-up (the first one or the one after a display change) or during a
+// frame still ends the run at once: the window goes (in milliseconds; the bound here only
+// tolerates a loaded machine) and the process ends without finishing the set-up. Wine, with no
+// window manager on the test display, waits 2 s for a hidden window to be withdrawn before the
+// process can end; the strips of 784 MB take about 9 s to set up, so a set-up that went on after
+// the key would end the process well past the bound.
 TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
     struct Case {
         const char* what;
@@ -276,17 +273,19 @@ TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
         bool close, afterDisplayChange;
     };
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> streams{{L"Volume", L"4500000"}},
-        strips{{L"LetterWidth", L"200"}, {L"LetterHeight", L"200"}};
+        strips{{L"LetterWidth", L"200"}, {L"LetterHeight", L"200"}},
+        hugeStrips{{L"LetterWidth", L"700"}, {L"LetterHeight", L"700"}};
     for (const Case& c : {Case{"four million streams, a key in the set-up", streams, 300, false, false},
                           Case{"four million streams, a close in the set-up", streams, 300, true, false},
                           Case{"four million streams, a key in the first frames", streams, 8000, false, false},
                           Case{"strips of 64 MB, a key", strips, 300, false, false},
-                          Case{"strips of 64 MB again after a display change, a key", strips, 300, false, true}}) {
+                          Case{"strips of 64 MB again after a display change, a key", strips, 300, false, true},
+                          Case{"strips of 784 MB, a key early in their set-up", hugeStrips, 300, false, false}}) {
         SCOPED_TRACE(c.what);
         ClearStore();
         for (auto [key, value] : c.settings) WriteSetting(L"Settings", key, value);
         SaverProcess saver(L"/s");
-        HWND window = WaitForSaverWindow(saver);
+        HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         if (c.afterDisplayChange) {
             // The first set-up is over once the rain shows.
@@ -307,7 +306,9 @@ TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
             PressKey(VK_SPACE);
         while (IsWindowVisible(window) && GetTickCount() - asked < 30000) Sleep(1);
         EXPECT_LT(GetTickCount() - asked, 1500u) << "the window went at once";
-        EXPECT_EQ(saver.WaitForExit(15000), std::optional<DWORD>(0));
+        const auto exitCode = saver.WaitForExit(15000);
+        EXPECT_LT(GetTickCount() - asked, 4500u) << "the process ended without finishing the set-up";
+        EXPECT_EQ(exitCode, std::optional<DWORD>(0));
         EXPECT_FALSE(FindWindowW(SSForm::kClassName, nullptr));
     }
 }

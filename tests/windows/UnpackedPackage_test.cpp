@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "Harness.h"
-#include "saver/SSForm.h"
 #include "startup/Version.h"
 
 namespace zarnek::testing {
@@ -30,9 +29,7 @@ TEST(UnpackedPackage, StartsFromAFolderWithSpacesAndLettersBeyondAscii) {
     MovePointer(0, 0);  // a new window gets a move event at the pointer: (0, 0) is not counted
     PumpFor(100);
     SaverProcess saver(L"/s");
-    HWND window = saver.WaitForWindow([](HWND w) {
-        return ClassOf(w) == SSForm::kClassName && TextOf(w) == L"ZarnekStyleSSMainForm" && IsWindowVisible(w);
-    });
+    HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
     PumpFor(1500);
     Screenshot screen = CaptureScreen();
