@@ -45,19 +45,6 @@ bool EndsARun(UINT msg) {
     return false;
 }
 
-// Milliseconds from the performance counter: the tick count moves in steps of a timer tick, and a
-// wait measured with it would end late by part of one.
-double PreciseNow() {
-    static const double countsPerMs = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / countsPerMs;
-}
-
 // The back buffer (cleared, blending as the run's Alpha says) and the two glyph strips filled
 // from the atlases. Runs off the window's thread and may outlive the window: it holds its own
 // references to the pictures, and a window already gone only leaves it without a context to
@@ -352,13 +339,15 @@ int SSForm::InitSS() {
     return 0;
 }
 
-double SSForm::Now() { return PreciseNow(); }
+// The tick count moves in steps of a timer tick, and a wait measured with it would end late by
+// part of one.
+double SSForm::Now() { return NowMs(); }
 
 // Pumps only when a message is there: under Wine every look into an empty queue is a round trip
 // to its server, and the queue's masks set for a look are set back for the next wait.
 void SSForm::WaitForEvents(double due) {
     // A stored Speed gives at most some twelve days; the bound keeps any wait clear of INFINITE.
-    const DWORD ms = due == kForever ? INFINITE : static_cast<DWORD>(WaitMs(due, PreciseNow(), INFINITE - 1));
+    const DWORD ms = due == kForever ? INFINITE : static_cast<DWORD>(WaitMs(due, NowMs(), INFINITE - 1));
     const HANDLE wake = wake_.get();
     const DWORD woken = MsgWaitForMultipleObjectsEx(1, &wake, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woken == WAIT_FAILED) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
