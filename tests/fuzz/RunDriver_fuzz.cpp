@@ -28,6 +28,7 @@
 #include "saver/RunDriver.h"
 #include "saver/SceneMath.h"
 #include "surface/PixelSurface.h"
+#include "tests/native/ScriptedWindow.h"
 
 using namespace zarnek;
 
@@ -69,22 +70,13 @@ struct MakerToken {
     std::shared_ptr<Stage> stage;
 };
 
-class GatedSurface final : public DrawSurface {
+class GatedSurface final : public ForwardingSurface {
 public:
     GatedSurface(std::shared_ptr<Stage> stage, std::shared_ptr<PixelSurface> inner)
-        : stage_(std::move(stage)), inner_(std::move(inner)) {
+        : ForwardingSurface(std::move(inner)), stage_(std::move(stage)) {
         stage_->backBuffersAlive.fetch_add(1, kRelaxed);
     }
     ~GatedSurface() override { stage_->backBuffersAlive.fetch_sub(1, kRelaxed); }
-    DCHandle DC() const override { return inner_->DC(); }
-    void DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD, DCHandle hSrcDC,
-                       int32_t xSrc, int32_t ySrc, int32_t WidSrc, int32_t HeiSrc, uint32_t dwRop,
-                       uint8_t Alpha) override {
-        inner_->DrawPictureDC(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc, WidSrc, HeiSrc, dwRop, Alpha);
-    }
-    void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) override {
-        inner_->DrawGlyphs(draws, count, WidSrc, HeiSrc);
-    }
     void BeginFrame() override {
         if (std::this_thread::get_id() != stage_->window) {
             stage_->inWorkerFrame.store(true, kRelaxed);
@@ -94,24 +86,15 @@ public:
             stage_->atGate.store(false, kRelaxed);
         }
         stage_->Advance(stage_->frameMs.load(kRelaxed));
-        inner_->BeginFrame();
+        ForwardingSurface::BeginFrame();
     }
     void EndFrame() override {
-        inner_->EndFrame();
+        ForwardingSurface::EndFrame();
         stage_->inWorkerFrame.store(false, kRelaxed);
-    }
-    // What the window shows, read as a window reads it; a few pixels are enough to meet a frame's writes.
-    uint32_t Checksum() const {
-        const PixelView& p = inner_->Pixels();
-        uint32_t sum = 0;
-        for (int32_t y = 0; y < p.Height; y += 7)
-            for (int32_t x = 0; x < p.Width; x += 61) sum = sum * 31 + p.Bits[y * p.Stride + x];
-        return sum;
     }
 
 private:
     std::shared_ptr<Stage> stage_;
-    std::shared_ptr<PixelSurface> inner_;
 };
 
 class FuzzHost final : public RunHost {
@@ -174,32 +157,25 @@ public:
         }
         // A wait without end returns at once unless a frame was just let pass: the next event is
         // the input's next byte.
-        std::unique_lock hold(wakeLock_);
-        if (passed) woken_.wait(hold, [&] { return wake_; });
-        wake_ = false;
+        if (passed)
+            wake_.Take(std::chrono::hours(24));
+        else
+            wake_.Clear();
     }
-    void Wake() override {
-        std::lock_guard hold(wakeLock_);
-        wake_ = true;
-        woken_.notify_one();
-    }
+    void Wake() override { wake_.Set(); }
     int32_t ClientWidth() override { return width_; }
     int32_t ClientHeight() override { return height_; }
     SurfaceFactory SurfaceMaker() override {
         return [stage = stage_, token = std::make_shared<MakerToken>(stage_)](const SceneGeometry& g,
                                                                              const SaverSettingsRecord& run) {
-            auto composer = std::make_shared<SurfaceComposer>();
-            auto back = std::make_shared<PixelSurface>(composer, g.BuffWid, g.BuffHei);
-            back->EnableAlphaBlending = run.Alpha;
-            SceneSurfaces s{std::make_shared<GatedSurface>(stage, back),
-                            std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei),
-                            std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei)};
-            return s;
+            return PixelSurfaces(g, run, [&stage](std::shared_ptr<PixelSurface> back) {
+                return std::make_shared<GatedSurface>(stage, std::move(back));
+            });
         };
     }
     void Present(DrawSurface& back, int32_t, int32_t, bool) override {
         if (stage_->inWorkerFrame.load(kRelaxed)) std::abort();
-        checksum ^= static_cast<GatedSurface&>(back).Checksum();
+        checksum ^= static_cast<GatedSurface&>(back).Checksum(61, 7);
     }
 
 private:
@@ -209,9 +185,7 @@ private:
     const uint8_t* at_;
     const uint8_t* const end_;
     int32_t width_, height_;
-    std::mutex wakeLock_;
-    std::condition_variable woken_;
-    bool wake_ = false;
+    WakeLatch wake_;
 };
 
 bool Fits(const SaverSettingsRecord& s, int32_t w, int32_t h) {

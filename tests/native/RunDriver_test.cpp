@@ -23,6 +23,7 @@
 
 #include "saver/SceneMath.h"
 #include "surface/PixelSurface.h"
+#include "ScriptedWindow.h"
 
 namespace zarnek {
 namespace {
@@ -62,23 +63,14 @@ struct Stage : TickClock {
 
 // A back buffer whose frames take the stage's scripted time; one on the worker waits at the gate
 // until the script lets it pass.
-class GatedSurface final : public DrawSurface {
+class GatedSurface final : public ForwardingSurface {
 public:
     GatedSurface(std::shared_ptr<Stage> stage, std::shared_ptr<PixelSurface> inner)
-        : stage_(std::move(stage)), inner_(std::move(inner)) {
+        : ForwardingSurface(std::move(inner)), stage_(std::move(stage)) {
         stage_->backBuffersAlive.fetch_add(1, kRelaxed);
     }
     ~GatedSurface() override { stage_->backBuffersAlive.fetch_sub(1, kRelaxed); }
 
-    DCHandle DC() const override { return inner_->DC(); }
-    void DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD, DCHandle hSrcDC,
-                       int32_t xSrc, int32_t ySrc, int32_t WidSrc, int32_t HeiSrc, uint32_t dwRop,
-                       uint8_t Alpha) override {
-        inner_->DrawPictureDC(DhDC, XD, YD, WidD, HeiD, hSrcDC, xSrc, ySrc, WidSrc, HeiSrc, dwRop, Alpha);
-    }
-    void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) override {
-        inner_->DrawGlyphs(draws, count, WidSrc, HeiSrc);
-    }
     void BeginFrame() override {
         const int n = stage_->framesBegun.fetch_add(1, kRelaxed);
         if (std::this_thread::get_id() != stage_->window) {
@@ -90,24 +82,15 @@ public:
         }
         const size_t i = static_cast<size_t>(n);
         stage_->Advance(i < stage_->frameMs.size() ? stage_->frameMs[i] : 1);
-        inner_->BeginFrame();
+        ForwardingSurface::BeginFrame();
     }
     void EndFrame() override {
-        inner_->EndFrame();
+        ForwardingSurface::EndFrame();
         stage_->inWorkerFrame.store(false, kRelaxed);
-    }
-    // What the window shows: the pixels as drawn so far.
-    uint32_t Checksum() const {
-        const PixelView& p = inner_->Pixels();
-        uint32_t sum = 0;
-        for (int32_t y = 0; y < p.Height; ++y)
-            for (int32_t x = 0; x < p.Width; ++x) sum = sum * 31 + p.Bits[y * p.Stride + x];
-        return sum;
     }
 
 private:
     std::shared_ptr<Stage> stage_;
-    std::shared_ptr<PixelSurface> inner_;
 };
 
 struct Shown {
@@ -154,29 +137,20 @@ public:
             if (stage_->Ms() < due) stage_->Advance(due - stage_->Ms());
             return;
         }
-        std::unique_lock hold(wakeLock_);
-        if (!woken_.wait_for(hold, kGiveUp, [&] { return wake_; })) {
+        if (!wake_.Take(kGiveUp)) {
             ADD_FAILURE() << "a wait for the worker never ended";
             driver->Stop();
         }
-        wake_ = false;
     }
-    void Wake() override {
-        std::lock_guard hold(wakeLock_);
-        wake_ = true;
-        woken_.notify_one();
-    }
+    void Wake() override { wake_.Set(); }
     int32_t ClientWidth() override { return width; }
     int32_t ClientHeight() override { return height; }
     SurfaceFactory SurfaceMaker() override {
         ++makersHanded;
         return [stage = stage_, made = made_](const SceneGeometry& g, const SaverSettingsRecord& run) {
-            auto composer = std::make_shared<SurfaceComposer>();
-            auto back = std::make_shared<PixelSurface>(composer, g.BuffWid, g.BuffHei);
-            back->EnableAlphaBlending = run.Alpha;
-            SceneSurfaces s{std::make_shared<GatedSurface>(stage, back),
-                            std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei),
-                            std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei)};
+            SceneSurfaces s = PixelSurfaces(g, run, [&stage](std::shared_ptr<PixelSurface> back) {
+                return std::make_shared<GatedSurface>(stage, std::move(back));
+            });
             {
                 std::lock_guard hold(made->lock);
                 made->geometries.push_back(g);
@@ -204,9 +178,7 @@ private:
     };
     std::shared_ptr<Stage> stage_;
     std::shared_ptr<MadeLog> made_ = std::make_shared<MadeLog>();
-    std::mutex wakeLock_;
-    std::condition_variable woken_;
-    bool wake_ = false;
+    WakeLatch wake_;
     uint32_t checksum_ = 0;
 };
 
