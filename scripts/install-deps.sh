@@ -7,6 +7,7 @@ packages=(
   cmake g++ make
   g++-mingw-w64-x86-64 mingw-w64-tools
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user googletest
   wine64 xvfb imagemagick xdotool
   fonts-ipafont-gothic
