@@ -193,7 +193,7 @@ void XSaverWindow::SelectEvents() {
 
 void XSaverWindow::Run(int stopFd) {
     stopFd_ = stopFd;
-    if (run_->SetUp()) run_->Loop();
+    if (run_->SetUp()) run_->DrawLoop();
 }
 
 void XSaverWindow::Stop() { run_->Stop(); }

@@ -111,7 +111,7 @@ void RunDriver::DropScene() {
 
 // Frame k is due at the schedule's start + k periods: a wait that ends late delays one frame, not
 // all that follow. While nobody can see the run it draws nothing and waits for events only.
-RunDriver::End RunDriver::Loop() {
+RunDriver::End RunDriver::DrawLoop() {
     frame_->owner.AssertHeld();
     if (!frame_->scene) return End::Stopped;
     FramePacer pacer(FramePeriod(frame_->scene->Settings().Speed));

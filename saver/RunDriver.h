@@ -94,7 +94,7 @@ public:
         FrameLeftRunning,
     };
     // Frames, paced, until a stop; a rest waits for events only. Raises the frame's errors.
-    End Loop();
+    End DrawLoop();
 
     // What the window heard, on its thread.
     void Stop();

@@ -322,7 +322,7 @@ int SSForm::InitSS() {
     try {
         if (run_->SetUp()) {
             if (!IsPreview) ShowCursor(FALSE);
-            end = run_->Loop();
+            end = run_->DrawLoop();
             if (!IsPreview) ShowCursor(TRUE);
         }
     } catch (const std::bad_alloc&) {

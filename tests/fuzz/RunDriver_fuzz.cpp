@@ -221,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto driver = std::make_unique<RunDriver>(host, *stage, stage->random, settings, RunKind{}, messages, tuning);
     host.driver = driver.get();
     try {
-        if (driver->SetUp()) driver->Loop();
+        if (driver->SetUp()) driver->DrawLoop();
     } catch (const OverflowError&) {
     } catch (const DivisionByZeroError&) {
     } catch (const InvalidArgumentError&) {

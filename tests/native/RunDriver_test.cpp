@@ -246,7 +246,7 @@ TEST_P(RunDriverScript, Holds) {
     ScriptedRun r({}, c.tuning, c.frameMs);
     c.script(r);
     r.setUp = r.driver->SetUp();
-    if (r.setUp) r.end = r.driver->Loop();
+    if (r.setUp) r.end = r.driver->DrawLoop();
     c.check(r);
     // Nothing of the driver's data is touched by the window's thread while a frame runs elsewhere.
     EXPECT_EQ(r.stage->ticksReadDuringFrame.load(kRelaxed), 0) << "the model's clock was read during a long frame";
@@ -279,7 +279,7 @@ Case StopAtTurn(const char* name, int turn) {
             [turn](ScriptedRun& r) {
                 EXPECT_FALSE(r.setUp);
                 EXPECT_EQ(r.host.turns, turn) << "the set-up went on after the stop";
-                EXPECT_EQ(r.driver->Loop(), RunDriver::End::Stopped);
+                EXPECT_EQ(r.driver->DrawLoop(), RunDriver::End::Stopped);
                 EXPECT_EQ(r.driver->FramesShown(), 0u);
                 EXPECT_TRUE(r.host.shown.empty());
             }};
