@@ -223,11 +223,11 @@ void RunDriver::WaitUntil(double due) {
 void RunDriver::Stop() { stopRequested_ = true; }
 
 bool RunDriver::PointerMoved(int32_t x, int32_t y) {
-    if (x == lastMouseX_ && y == lastMouseY_) return false;
-    lastMouseX_ = x;
-    lastMouseY_ = y;
-    if (mouseMoves_ >= 3) return true;
-    ++mouseMoves_;
+    if (x == LastMouseX && y == LastMouseY) return false;
+    LastMouseX = x;
+    LastMouseY = y;
+    if (MouseMoveCount >= 3) return true;
+    ++MouseMoveCount;
     return false;
 }
 

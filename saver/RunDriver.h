@@ -158,8 +158,8 @@ private:
     bool exposedDuringFrame_ = false;
     std::vector<std::pair<RestReason, bool>> deferredNotices_;
     double lastFrameMs_ = -1;  // how long the last frame took; -1 before the first of a scene
-    int32_t mouseMoves_ = 0;
-    int32_t lastMouseX_ = 0, lastMouseY_ = 0;
+    int32_t MouseMoveCount = 0;
+    int32_t LastMouseX = 0, LastMouseY = 0;
     uint32_t framesShown_ = 0;
 };
 
