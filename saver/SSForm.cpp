@@ -3,8 +3,6 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -12,7 +10,6 @@
 #include "assets/resource.h"
 #include "model/Numeric.h"
 #include "saver/FramePacer.h"
-#include "saver/SceneMath.h"
 #include "startup/ProcessState.h"
 #include "startup/WideText.h"
 #include "startup/modWindowSetting.h"
