@@ -281,9 +281,11 @@ TEST_F(XRain, LetterWidthSetsTheGlyphCells) {
     EXPECT_TRUE(Eventually([&] { return cellEdges(16) > 50; })) << p.Errors();
 }
 
+// A 320 x 240 window holds four streams, and each one erases instead of writing with even odds at
+// the default fill rate: here every stream writes.
 TEST_F(XRain, GivenWindowFollowsItsSizeAndEndsWithIt) {
     const Window win = MakeWindow(0, 0, 320, 240);
-    Program p({"-window-id", std::to_string(win)});
+    Program p({"-window-id", std::to_string(win), "-fill-rate", "100"});
     ASSERT_TRUE(Eventually([&] { return Green(win, 0, 0, 320, 240) > 500; })) << p.Errors();
     XResizeWindow(display_, win, kScreenW, kScreenH);
     XSync(display_, False);
@@ -298,7 +300,7 @@ TEST_F(XRain, TakesItsWindowFromTheEnvironment) {
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", win);
     setenv("XSCREENSAVER_WINDOW", id, 1);
-    Program p({"--root"});  // as xscreensaver starts it
+    Program p({"--root", "-fill-rate", "100"});  // as xscreensaver starts it; every stream writes
     unsetenv("XSCREENSAVER_WINDOW");
     EXPECT_TRUE(Eventually([&] { return Green(win, 0, 0, 320, 240) > 500; })) << p.Errors();
     EXPECT_EQ(Green(root_, 320, 0, kScreenW - 320, kScreenH), 0);
