@@ -305,9 +305,10 @@ SurfaceFactory XSaverWindow::SurfaceMaker() {
 
 // Shared memory where the server can attach the segment (a remote one cannot: the attach fails
 // with an X error), else the pixels go with each copy.
-void XSaverWindow::Bind(const std::shared_ptr<const SharedPixels>& pixels) {
-    if (shown_.pixels == pixels) return;
+void XSaverWindow::Bind(const std::shared_ptr<const void>& owner) {
+    if (shown_.pixels == owner) return;
     Unbind();
+    auto pixels = std::static_pointer_cast<const SharedPixels>(owner);  // made by SurfaceMaker
     const PixelView view = pixels->View();
     if (view.Width <= 0 || view.Height <= 0) return;
     const auto w = static_cast<unsigned>(view.Width), h = static_cast<unsigned>(view.Height);
@@ -351,18 +352,10 @@ void XSaverWindow::Unbind() {
 
 void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
     auto& surface = static_cast<PixelSurface&>(back);  // made by SurfaceMaker
-    surface.Pixels();                                  // every waiting draw lands first
-    Bind(std::static_pointer_cast<const SharedPixels>(surface.Owner()));
+    Bind(surface.Owner());
     if (!shown_.image) return;
-    const int bufferWidth = shown_.image->width, bufferHeight = shown_.image->height;
     std::vector<PixelRect> rects = surface.TakeChanged();
-    if (whole) {
-        rects.assign(1, PixelRect{0, 0, bufferWidth, bufferHeight});
-        for (const PixelRect& m : MarginsAround(width_, height_, {left, top, left + bufferWidth, top + bufferHeight}))
-            if (!m.Empty())
-                XFillRectangle(display_, window_, gc_, m.Left, m.Top, static_cast<unsigned>(m.Right - m.Left),
-                               static_cast<unsigned>(m.Bottom - m.Top));
-    }
+    if (whole) rects.assign(1, PixelRect{0, 0, shown_.image->width, shown_.image->height});
     for (const PixelRect& r : rects) {
         const unsigned w = static_cast<unsigned>(r.Right - r.Left), h = static_cast<unsigned>(r.Bottom - r.Top);
         if (shown_.shared)
@@ -375,6 +368,11 @@ void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool wh
         XSync(display_, False);
     else
         XFlush(display_);
+}
+
+void XSaverWindow::FillBlack(const PixelRect& area) {
+    XFillRectangle(display_, window_, gc_, area.Left, area.Top, static_cast<unsigned>(area.Right - area.Left),
+                   static_cast<unsigned>(area.Bottom - area.Top));
 }
 
 }  // namespace zarnek

@@ -63,7 +63,7 @@ private:
     void Handle(const XEvent& e);
     void Stop();
     void CheckDisplayPower(double now);
-    void Bind(const std::shared_ptr<const SharedPixels>& pixels);
+    void Bind(const std::shared_ptr<const void>& pixels);
     void Unbind();
 
     // What the run asks of its window.
@@ -74,6 +74,7 @@ private:
     int32_t ClientHeight() override { return height_; }
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
+    void FillBlack(const PixelRect& area) override;
     void BackBufferGone() override { Unbind(); }
 
     Display* display_;

@@ -8,11 +8,6 @@
 
 namespace zarnek {
 
-std::array<PixelRect, 4> MarginsAround(int32_t width, int32_t height, const PixelRect& buffer) {
-    return {PixelRect{0, 0, width, buffer.Top}, PixelRect{0, buffer.Bottom, width, height},
-            PixelRect{0, buffer.Top, buffer.Left, buffer.Bottom}, PixelRect{buffer.Right, buffer.Top, width, buffer.Bottom}};
-}
-
 // What the window's thread and the worker share. Shared, so that a worker left with a frame when
 // the run ends keeps it while it finishes that frame.
 struct RunDriver::Worker {
@@ -22,7 +17,9 @@ struct RunDriver::Worker {
     bool done GUARDED_BY(lock) = false;
     std::exception_ptr error GUARDED_BY(lock);
     // Woken when a frame is done; null once the driver is gone, and the worker then ends.
-    RunHost* host GUARDED_BY(lock) = nullptr;
+    RunHost* host GUARDED_BY(lock);
+
+    explicit Worker(RunHost& h) : host(&h) {}
 
     static void Run(const std::shared_ptr<Worker>& self) {
         for (;;) {
@@ -161,11 +158,7 @@ bool RunDriver::RunFrame() {
 
 bool RunDriver::RunLongFrame() {
     if (!worker_) {
-        worker_ = std::make_shared<Worker>();
-        {
-            MutexLock hold(worker_->lock);
-            worker_->host = &host_;
-        }
+        worker_ = std::make_shared<Worker>(host_);
         workerThread_ = std::thread(&Worker::Run, worker_);
     }
     frameRunning_ = true;
@@ -207,8 +200,18 @@ bool RunDriver::AwaitWorker() {
     }
 }
 
+// A whole present also paints black what lies around the buffer: a new scene's first frame leaves
+// nothing of the old picture there.
 void RunDriver::Present(bool whole) {
-    host_.Present(*frame_->scene->Surfaces().BackBuffer, frame_->left, frame_->top, whole);
+    const int32_t left = frame_->left, top = frame_->top;
+    host_.Present(*frame_->scene->Surfaces().BackBuffer, left, top, whole);
+    if (!whole) return;
+    const SceneGeometry& g = frame_->scene->Geometry();
+    const int32_t width = host_.ClientWidth(), height = host_.ClientHeight();
+    const int32_t right = left + g.BuffWid, bottom = top + g.BuffHei;
+    for (const PixelRect& margin : {PixelRect{0, 0, width, top}, PixelRect{0, bottom, width, height},
+                                    PixelRect{0, top, left, bottom}, PixelRect{right, top, width, bottom}})
+        if (!margin.Empty()) host_.FillBlack(margin);
 }
 
 // Answers events until `due` (of the host's Now), a stop or a rest.

@@ -10,7 +10,6 @@
 // while a long frame runs on the worker; the window's thread then answers events without
 // touching it, and what the events ask for waits for the frame's end.
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -46,19 +45,17 @@ public:
     // holds its own references to what it reads.
     virtual SurfaceFactory SurfaceMaker() = 0;
     // Shows the back buffer (made by SurfaceMaker) with its top-left corner at (left, top) of the
-    // client area: all of it and the margins around it when `whole`, else what changed since it
-    // was last shown.
+    // client area: all of it when `whole`, else what changed since it was last shown.
     virtual void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) = 0;
+    // Paints `area` of the client area black: the margins around the back buffer in a whole
+    // present.
+    virtual void FillBlack(const PixelRect& area) = 0;
     // The back buffer last shown is about to go.
     virtual void BackBufferGone() {}
 
     static constexpr double kForever = std::numeric_limits<double>::infinity();
     static constexpr double kJustLook = -kForever;
 };
-
-// The parts of a width x height client area around `buffer` that a whole present paints black:
-// above, below, left and right of it, each empty where the buffer reaches the edge.
-std::array<PixelRect, 4> MarginsAround(int32_t width, int32_t height, const PixelRect& buffer);
 
 // How the driver splits its work; the tests make the long-frame rule bite early.
 struct RunTuning {

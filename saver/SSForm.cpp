@@ -151,7 +151,6 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             // A preview whose host goes away is destroyed without being asked to close.
-            StopRequested = true;
             sessionNotice_.reset();
             displayNotice_.reset();
             Release();
@@ -163,7 +162,6 @@ LRESULT SSForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // The window goes at once; what the run still has to let go of, a scene of millions of streams
 // or a set-up under way, goes after it.
 void SSForm::Stop() {
-    StopRequested = true;
     if (run_) run_->Stop();
     if (!IsPreview) ShowWindow(hwnd_, SW_HIDE);
 }
@@ -252,7 +250,6 @@ void SSForm::OnClose() {
 void SSForm::Release() {
     if (released_) return;
     released_ = true;
-    StopRequested = true;
     if (run_) run_->Release();  // a frame at work keeps what it uses: the process ends under it (InitSS)
 }
 
@@ -260,7 +257,6 @@ void SSForm::Pump() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {
-            StopRequested = true;
             if (run_) run_->Stop();
             PostQuitMessage(static_cast<int>(m.wParam));
             return;
@@ -374,16 +370,19 @@ SurfaceFactory SSForm::SurfaceMaker() {
 
 void SSForm::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
     auto& buffer = static_cast<clsDC&>(back);  // made by MakeSurfaces
-    // A paint has erased the whole client area already.
     if (paintDC_) return buffer.Flip(paintDC_, left, top);
     WindowDC front(hwnd_);
-    if (!whole) return buffer.FlipChanged(front.get(), left, top);
-    buffer.Flip(front.get(), left, top);
-    const PixelRect placed{left, top, left + buffer.BuffWid(), top + buffer.BuffHei()};
-    for (const PixelRect& m : MarginsAround(ClientWidth(), ClientHeight(), placed)) {
-        const RECT r{m.Left, m.Top, m.Right, m.Bottom};
-        if (!m.Empty()) FillRect(front.get(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    }
+    if (whole)
+        buffer.Flip(front.get(), left, top);
+    else
+        buffer.FlipChanged(front.get(), left, top);
+}
+
+// A paint has erased the whole client area already.
+void SSForm::FillBlack(const PixelRect& area) {
+    if (paintDC_) return;
+    const RECT r{area.Left, area.Top, area.Right, area.Bottom};
+    FillRect(WindowDC(hwnd_).get(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
 }  // namespace zarnek

@@ -79,6 +79,7 @@ private:
     int32_t ClientHeight() override;
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
+    void FillBlack(const PixelRect& area) override;
 
     // Decoded before the window exists, so a broken picture leaves no window behind. Shared with
     // the thread that fills the glyph strips, which may outlive the window.
@@ -96,7 +97,6 @@ private:
     // The context of a paint under way: a whole present in it repairs what was overwritten.
     HDC paintDC_ = nullptr;
 
-    bool StopRequested = false;
     bool IsPreview = false;
     bool closing_ = false;
     bool released_ = false;

@@ -177,6 +177,7 @@ public:
         if (stage_->inWorkerFrame.load(kRelaxed)) std::abort();
         checksum ^= static_cast<GatedSurface&>(back).Checksum(61, 7);
     }
+    void FillBlack(const PixelRect&) override {}
 
 private:
     uint8_t Byte() { return at_ == end_ ? 0 : *at_++; }

@@ -163,6 +163,7 @@ public:
         shown.push_back({whole, left, top, driver->FramesShown(), stage_->inWorkerFrame.load(kRelaxed)});
         checksum_ ^= static_cast<GatedSurface&>(back).Checksum();
     }
+    void FillBlack(const PixelRect&) override {}
     void BackBufferGone() override { ++backBuffersGone; }
 
     // What the surface makers were asked for, in order.
