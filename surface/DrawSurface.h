@@ -26,11 +26,11 @@ public:
     virtual void DrawPictureDC(DCHandle DhDC, int32_t XD, int32_t YD, int32_t WidD, int32_t HeiD,
                                DCHandle hSrcDC, int32_t xSrc, int32_t ySrc, int32_t WidSrc,
                                int32_t HeiSrc, uint32_t dwRop, uint8_t Alpha) = 0;
-    // Glyph draws onto this surface in order, each taking WidSrc x HeiSrc of its strip: the same
-    // as one source-copy DrawPictureDC each. A surface that can do them faster together may.
     // A frame's draws lie between these two: a surface may hold them back until its end.
     virtual void BeginFrame() {}
     virtual void EndFrame() {}
+    // Glyph draws onto this surface in order, each taking WidSrc x HeiSrc of its strip: the same
+    // as one source-copy DrawPictureDC each. A surface that can do them faster together may.
     virtual void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) {
         for (const GlyphDraw* d = draws; d != draws + count; ++d)
             DrawPictureDC(DC(), d->XD, d->YD, d->WidD, d->HeiD, d->hSrcDC, d->xSrc, d->ySrc, WidSrc, HeiSrc,
