@@ -27,6 +27,14 @@
 
 namespace zarnek {
 
+// One monitor that the client area shows, in the client area's coordinates, with its display
+// scale (effective DPI / 96).
+struct MonitorArea {
+    PixelRect Area;
+    double Scale = 1.0;
+    bool Primary = false;
+};
+
 class RunHost {
 public:
     virtual ~RunHost() = default;
@@ -41,6 +49,9 @@ public:
     // The client area a new scene is set up for.
     virtual int32_t ClientWidth() = 0;
     virtual int32_t ClientHeight() = 0;
+    // The monitors within the client area, read when a scene is set up; none for a window that
+    // is not on a monitor of its own (a preview), which shows one rain at scale 1.
+    virtual std::vector<MonitorArea> Monitors() { return {}; }
     // Makes a scene's surfaces. It runs on a thread of its own and may outlive the host: it
     // holds its own references to what it reads.
     virtual SurfaceFactory SurfaceMaker() = 0;

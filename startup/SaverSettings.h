@@ -32,6 +32,11 @@ struct SaverSettingsRecord {
     int32_t RowLength = 1000;
     int32_t RowLengthError = 100;
     bool FromUpperSide = false;
+    // How several monitors are used: 0 one rain across all, 1 a rain of its own on each, 2 the
+    // main monitor only. Any other stored number means 0.
+    int32_t Monitors = 0;
+    // Glyph sizes follow the display's scale (effective DPI / 96).
+    bool ScaleWithDisplay = false;
 };
 
 // Where a setting lives in the record; its type gives the stored form: a flag "True" or
