@@ -121,6 +121,9 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         if (name == "help" || name == "h") {
             noValue();
             options.Help = true;
+        } else if (name == "add-to-xscreensaver") {
+            noValue();
+            options.AddToXscreensaver = true;
         } else if (name == "root") {
             noValue();
             options.Root = true;
@@ -158,31 +161,61 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
     return options;
 }
 
-std::string HelpText(std::string_view program) {
-    std::ostringstream out;
-    out << "Usage: " << program << " [OPTION]...\n"
-        << "Green digital rain of falling glyphs, for xscreensaver or on its own.\n\n"
-        << "Where it draws (its own full-screen window unless told; that window ends on a key,\n"
-        << "a click or the fourth mouse move):\n"
-        << "  -root                 the root window\n"
-        << "  -window-id ID         the given window (decimal or 0x hexadecimal)\n"
-        << "  XSCREENSAVER_WINDOW   in the environment, names the window unless -window-id does\n"
-        << "  -display NAME         the X display (default $DISPLAY)\n\n"
-        << "Messages, fallen as highlighted letters (printable ASCII lines only):\n"
-        << "  -message TEXT         one message; give it as often as wanted\n"
-        << "  -messages FILE        one message per line of FILE\n\n"
-        << "Settings (ranges are the settings dialog's; other values are used as given).\n"
-        << "Every setting also takes -name=TEXT, TEXT converted as the stored setting is:\n";
+std::vector<HelpGroup> HelpGroups() {
+    std::vector<HelpGroup> groups{
+        {"Where it draws (its own full-screen window unless told; that window ends on a key,\n"
+         "a click or the fourth mouse move):",
+         {{"-root", "the root window"},
+          {"-window-id ID", "the given window (decimal or 0x hexadecimal)"},
+          {"XSCREENSAVER_WINDOW", "in the environment, names the window unless -window-id does"},
+          {"-display NAME", "the X display (default $DISPLAY)"}}},
+        {"Messages, fallen as highlighted letters (printable ASCII lines only):",
+         {{"-message TEXT", "one message; give it as often as wanted"},
+          {"-messages FILE", "one message per line of FILE"}}},
+        {"Settings (ranges are the settings dialog's; other values are used as given).\n"
+         "Every setting also takes -name=TEXT, TEXT converted as the stored setting is:",
+         {}},
+    };
     for (const SettingsGuideRow& row : SettingsGuide()) {
         const std::string name = OptionName(row.Key);
-        const bool flag = kSettings[SettingIndex(row.Key)].IsFlag();
-        out << "  -" << name << (flag ? ", -no-" + name : std::string(" N")) << "\n      " << row.Meaning << ".\n      ";
-        if (flag)
-            out << "Default " << row.Default << ".\n";
+        if (kSettings[SettingIndex(row.Key)].IsFlag())
+            groups.back().Rows.push_back({"-" + name + ", -no-" + name, row.Meaning + ".\nDefault " + row.Default + "."});
         else
-            out << "Range " << row.Range << "; default " << row.Default << ".\n";
+            groups.back().Rows.push_back(
+                {"-" + name + " N", row.Meaning + ".\nRange " + row.Range + "; default " + row.Default + "."});
     }
-    out << "\n  -help                 this text\n";
+    groups.push_back({"",
+                      {{"--add-to-xscreensaver",
+                        "adds ZarnekStyle to the list of hacks in ~/.xscreensaver (made from\n"
+                        "xscreensaver's defaults when missing), keeps a backup and ends"},
+                       {"-help", "this text"}}});
+    return groups;
+}
+
+std::string HelpText(std::string_view program) {
+    constexpr size_t kTextColumn = 22;
+    std::ostringstream out;
+    out << "Usage: " << program << " [OPTION]...\n"
+        << "Green digital rain of falling glyphs, for xscreensaver or on its own.\n";
+    for (const HelpGroup& group : HelpGroups()) {
+        out << "\n";
+        if (!group.Heading.empty()) out << group.Heading << "\n";
+        for (const HelpRow& row : group.Rows) {
+            out << "  " << row.Option;
+            // A short option and a one-line text share a line; others get the text below, indented.
+            if (row.Option.size() < kTextColumn && row.Text.find('\n') == std::string::npos) {
+                out << std::string(kTextColumn - row.Option.size(), ' ') << row.Text << "\n";
+                continue;
+            }
+            std::string_view text = row.Text;
+            while (!text.empty()) {
+                const size_t lf = text.find('\n');
+                out << "\n      " << text.substr(0, lf);
+                text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+            }
+            out << "\n";
+        }
+    }
     return out.str();
 }
 

@@ -28,6 +28,7 @@ struct ProgramOptions {
     std::optional<unsigned long> WindowId;  // -window-id, or XSCREENSAVER_WINDOW; before Root
     std::string Display;                    // empty: $DISPLAY
     bool Help = false;
+    bool AddToXscreensaver = false;  // --add-to-xscreensaver: edit the user's list instead of drawing
 };
 
 // A file's contents, or nothing when it cannot be read.
@@ -42,6 +43,21 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
 
 // The option of a setting: its key in lower case, words joined by '-' ("letter-width").
 std::string OptionName(std::string_view key);
+
+// One option as --help and the manual page list it: how it is written, with its argument, and
+// what it does (lines split at '\n').
+struct HelpRow {
+    std::string Option;
+    std::string Text;
+};
+// Options under a heading (which may be empty, and may hold '\n').
+struct HelpGroup {
+    std::string Heading;
+    std::vector<HelpRow> Rows;
+};
+
+// Every option, grouped: the one table behind --help and the manual page.
+std::vector<HelpGroup> HelpGroups();
 
 // The text of --help: every option with its meaning, its range and its default.
 std::string HelpText(std::string_view program);

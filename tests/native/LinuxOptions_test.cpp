@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 
+#include "linux/ManPage.h"
 #include "linux/Options.h"
 #include "linux/XscreensaverConfig.h"
 #include "startup/Settings.h"
@@ -122,6 +125,8 @@ TEST(LinuxOptions, WhereItDraws) {
     EXPECT_THROW(Parse({}, "nonsense"), OptionError);
     EXPECT_EQ(Parse({"-display", ":3"}).Display, ":3");
     EXPECT_TRUE(Parse({"-speed", "7", "--help"}).Help);
+    EXPECT_TRUE(Parse({"--add-to-xscreensaver"}).AddToXscreensaver);
+    EXPECT_THROW(Parse({"--add-to-xscreensaver=yes"}), OptionError);
 }
 
 TEST(LinuxOptions, NamesHelpAndConfigCoverEverySetting) {
@@ -137,6 +142,23 @@ TEST(LinuxOptions, NamesHelpAndConfigCoverEverySetting) {
     }
     EXPECT_NE(help.find("Range -50 to 300"), std::string::npos) << help;
     EXPECT_NE(help.find("; default 100."), std::string::npos) << help;
+}
+
+// Texts from the table reach roff as text: never as a request, an escape or a hyphen for a minus.
+TEST(LinuxOptions, ManPageKeepsTheTableAsText) {
+    const std::vector<HelpGroup> groups{
+        {"Heading with -name=TEXT\n.so /etc/passwd", {{"-window-id ID", "full-screen, -50 to 300 unless -window-id\n'quoted\nback\\slash"}}}};
+    const std::string page = ManPage(groups, "1.2.3.4");
+    for (const char* part : {"\\fB\\-window\\-id\\fR \\fIID\\fR\n", "full-screen, \\-50 to 300 unless \\-window\\-id\n",
+                             "\\&'quoted\n", "back\\eslash\n", "Heading with \\-name=TEXT\n\\&.so /etc/passwd\n",
+                             "\"ZarnekStyle 1.2.3.4\""})
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    const std::set<std::string> requests{"\\\"", "TH", "SH", "SS", "PP", "TP", "B", "BR", "I", "IR", "RS", "RE"};
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with('.')) {
+            EXPECT_TRUE(requests.contains(line.substr(1, line.find(' ') - 1))) << line;
+        }
 }
 
 }  // namespace
