@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the asset generator need.
+# Installs every Debian package the build, the tests, the packages and the asset generator need.
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ packages=(
   python3 python3-pil fonts-dejavu-core
   git unzip
   libx11-dev libxext-dev libjpeg62-turbo-dev
+  dpkg-dev lintian man-db xscreensaver
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release package dist/ZarnekStyle-<version>-win64.zip (ZarnekStyle.scr, the user's
 # README.txt with the settings guide, the fonts' licences and notices, SHA256SUMS), writes the
-# zip's SHA-256 beside it (.zip.sha256) and prints it. Every run at one commit gives the same
-# bytes: the version comes from project() in CMakeLists.txt, the files' times from the commit.
+# zip's SHA-256 beside it (.zip.sha256) and prints it; and the Debian package of the X11 program,
+# dist/zarnekstyle_<version>_amd64.deb (packaging/make_deb.sh). Every run at one commit gives the
+# same bytes: the version comes from project() in CMakeLists.txt, the files' times from the commit.
 #
 #   scripts/package.sh                        builds build/all, packages into dist/
 #   scripts/package.sh --from BUILD --out DIR packages what BUILD holds, without building
@@ -20,8 +21,8 @@ done
 
 if [ -z "$build" ]; then
   bash scripts/install-deps.sh
-  cmake -S . -B build/all -DCMAKE_BUILD_TYPE=Release
-  cmake --build build/all -j"$(nproc)" --target settings_guide windows_build
+  cmake -S . -B build/all -DCMAKE_BUILD_TYPE=Release -DZARNEK_WINDOWS=ON
+  cmake --build build/all -j"$(nproc)" --target settings_guide windows_build zarnekstyle zarnekstyle_xml zarnekstyle_man
   build=build/all
 fi
 
@@ -32,3 +33,5 @@ export TZ=UTC
 python3 packaging/make_package.py --scr "$build/windows/ZarnekStyle.scr" \
   --guide-tool "$build/settings_guide" --version "$version" --commit "$(git rev-parse HEAD)" \
   --epoch "${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}" --out "$out"
+deb=$(bash packaging/make_deb.sh --from "$build" --out "$out")
+sha256sum "$deb"
