@@ -26,8 +26,9 @@ import time
 
 ENTRY = '"ZarnekStyle" zarnekstyle --root'
 PROGRAM = "usr/libexec/xscreensaver/zarnekstyle"
-# What the package holds, folders aside, with the modes.
+# What the package holds, folders aside, with the modes; the link puts the program on PATH.
 EXPECTED_FILES = {
+    "usr/bin/zarnekstyle -> ../libexec/xscreensaver/zarnekstyle": "lrwxrwxrwx",
     "usr/libexec/xscreensaver/zarnekstyle": "-rwxr-xr-x",
     "usr/share/applications/screensavers/zarnekstyle.desktop": "-rw-r--r--",
     "usr/share/doc/zarnekstyle/changelog.Debian.gz": "-rw-r--r--",
@@ -213,7 +214,8 @@ def xscreensaver(build):
     os.chown(home, HACK_USER, HACK_USER)
     env = {"HOME": home, "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
     as_user = ["setpriv", f"--reuid={HACK_USER}", f"--regid={HACK_USER}", "--clear-groups", "--"]
-    said = [run(as_user + [program, "--add-to-xscreensaver"], env=env, cwd=home).strip() for _ in range(2)]
+    on_path = os.path.join(root, "usr/bin/zarnekstyle")  # as the user types it
+    said = [run(as_user + [on_path, "--add-to-xscreensaver"], env=env, cwd=home).strip() for _ in range(2)]
     print("\n".join(said))
     check(said[0].startswith("zarnekstyle: made ") and said[1].endswith("already lists zarnekstyle; nothing changed."),
           f"what --add-to-xscreensaver says: {said}")
