@@ -114,6 +114,7 @@ def build_msi(args, files, work):
     env = dict(os.environ, TZ="UTC")
     msi = os.path.join(folder, "ZarnekStyle.msi")
     defines = {"Version": args.version, "ProductVersion": version, "ProductCode": product_code,
+               "SizeKB": sum((len(files[n]) + 1023) // 1024 for n in ("ZarnekStyle.scr", "LICENSE.txt", "README.txt")),
                "Scr": "ZarnekStyle.scr", "License": "LICENSE.txt", "Readme": "README.txt", "Icon": "ZarnekStyle.ico"}
     subprocess.run(clock + ["wixl", "-a", "x64", *[a for k, v in defines.items() for a in ("-D", f"{k}={v}")], "-o", msi,
                             "ZarnekStyle.wxs"], check=True, cwd=folder, env=env)
