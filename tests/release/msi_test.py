@@ -9,7 +9,8 @@
                installed again puts back a deleted file.
     upgrade    over an MSI built here with an older version in a field MSI compares (3.4.0.2, as
                3.4.2): one entry and the new file; that older MSI over the newer is refused (1603)
-               and changes nothing (release_test.py checks the message it gives).
+               and changes nothing (release_test.py checks the message it gives); a newer one
+               while the installed saver runs ends with 3010 and replaces the file at the restart.
     uninstall  msiexec /x /qn: the files and the entry are gone, the user's settings stay.
 
 msiexec's exit codes are read in full by exit_code.exe (Wine cuts them to 8 bits); every msiexec
@@ -20,6 +21,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 WINE = "/usr/lib/wine/wine64"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -181,6 +183,27 @@ def upgrade(prefix, msi, built, source, work):
     check(code == 1603, f"the older MSI over the newer is refused with 1603 (got {code})")
     check(read(prefix.system_file()) == built, "the refused downgrade left the new file")
     check([e.get("DisplayVersion") for e in prefix.entries()] == ["3.4.3"], "and the one entry")
+
+    # An upgrade while the installed saver runs: the file in use is replaced at the next restart.
+    newer_scr = os.path.join(work, "newer.scr")
+    with open(newer_scr, "wb") as f:
+        f.write(built + b"a newer build")
+    newer = package(source, prefix.build, os.path.join(work, "newer"), scr=newer_scr, version="3.4.0.4")
+    saver = subprocess.Popen([WINE, r"C:\windows\system32\ZarnekStyle.scr", "/s"], env=prefix.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(5)
+        check(saver.poll() is None, "the installed saver runs")
+        code, _ = prefix.msiexec("/i", windows_path(newer), "/qn")
+        check(code == 3010, f"an upgrade while the saver runs ends with 3010 (got {code})")
+        check(read(prefix.system_file()) == built, "the running saver's file stays until the restart")
+        pending = prefix.wine("reg", "query", r"HKLM\System\CurrentControlSet\Control\Session Manager", "/v",
+                              "PendingFileRenameOperations")
+        check(r"system32\ZarnekStyle.scr" in pending, f"the new file takes its place at the restart: {pending!r}")
+        check([e.get("DisplayVersion") for e in prefix.entries()] == ["3.4.4"], "one entry, 3.4.4")
+    finally:
+        prefix.wine("taskkill", "/f", "/im", "ZarnekStyle.scr")
+        saver.wait(timeout=30)
 
 
 def uninstall(prefix, msi, built, source):
