@@ -54,8 +54,10 @@ def readme(args):
 
 def msi_version(version):
     """MSI compares the first three fields only: 3.4.0.3 becomes 3.4.3, the version the dialog shows."""
-    major, minor, _, revision = version.split(".")
-    return f"{major}.{minor}.{revision}"
+    fields = version.split(".")
+    if len(fields) != 4 or not all(f.isdigit() for f in fields):
+        sys.exit(f"the version {version} is not four numbers")
+    return f"{fields[0]}.{fields[1]}.{fields[3]}"
 
 
 class Signer:
@@ -113,11 +115,13 @@ def build_msi(args, files, work):
     clock = ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(int(args.epoch)))]
     env = dict(os.environ, TZ="UTC")
     msi = os.path.join(folder, "ZarnekStyle.msi")
+    installed = ("ZarnekStyle.scr", "LICENSE.txt", "README.txt")
     defines = {"Version": args.version, "ProductVersion": version, "ProductCode": product_code,
-               "SizeKB": sum((len(files[n]) + 1023) // 1024 for n in ("ZarnekStyle.scr", "LICENSE.txt", "README.txt")),
+               "SizeKB": sum((len(files[n]) + 1023) // 1024 for n in installed),
                "Scr": "ZarnekStyle.scr", "License": "LICENSE.txt", "Readme": "README.txt", "Icon": "ZarnekStyle.ico"}
-    subprocess.run(clock + ["wixl", "-a", "x64", *[a for k, v in defines.items() for a in ("-D", f"{k}={v}")], "-o", msi,
-                            "ZarnekStyle.wxs"], check=True, cwd=folder, env=env)
+    options = [a for name, value in defines.items() for a in ("-D", f"{name}={value}")]
+    subprocess.run(clock + ["wixl", "-a", "x64", *options, "-o", msi, "ZarnekStyle.wxs"], check=True, cwd=folder,
+                   env=env)
     subprocess.run(clock + ["msibuild", msi, "-s", f"ZarnekStyle {args.version}", "ZarnekStyle", "x64;1033",
                             "{" + package_code + "}"], check=True, env=env)
     with open(msi, "rb") as f:

@@ -234,7 +234,8 @@ def signed(source, build):
 def main():
     if len(sys.argv) != 4 or sys.argv[1] not in ("rebuild", "package", "signed"):
         sys.exit(__doc__)
-    {"rebuild": rebuild, "package": package, "signed": signed}[sys.argv[1]](os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
+    case = {"rebuild": rebuild, "package": package, "signed": signed}[sys.argv[1]]
+    case(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
     if failures:
         sys.exit(f"{len(failures)} check(s) failed")
 
