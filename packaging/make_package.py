@@ -108,7 +108,9 @@ def build_msi(args, files, work):
     content = hashlib.sha256()
     for name in sorted(inputs):
         content.update(name.encode() + b"\0" + hashlib.sha256(inputs[name]).digest())
-    product_code = str(uuid.uuid5(CODES, "product " + args.version)).upper()
+    # One product per version that MSI tells apart: another build of it is refused (1638), never
+    # installed beside it.
+    product_code = str(uuid.uuid5(CODES, "product " + version)).upper()
     package_code = str(uuid.uuid5(CODES, f"package {args.version} {content.hexdigest()}")).upper()
 
     # wixl and msibuild stamp the package with the clock's time: stop it at the commit's.

@@ -75,6 +75,7 @@ class Prefix:
         if not found:
             sys.exit(f"exit_code.exe printed no exit code: {out!r}")
         code = int(found.group(1))
+        check(os.path.getsize(log) > 1000 if os.path.exists(log) else False, f"/l*v wrote a log: {log}")
         print(f"msiexec {' '.join(args)}: exit code {code} (log {log})")
         return code, log
 
