@@ -83,4 +83,9 @@ if(ZARNEK_TESTS)
   add_executable(apply_heads tests/windows/xinerama/ApplyHeads.cpp)
   target_link_options(apply_heads PRIVATE -municode)
   target_link_libraries(apply_heads PRIVATE user32)
+
+  # Runs a command and prints its whole exit code, which Wine cuts to 8 bits (tests/release/msi_test.py).
+  add_executable(exit_code tests/release/exit_code.cpp)
+  target_link_options(exit_code PRIVATE -municode)
+  target_link_libraries(exit_code PRIVATE zarnek_watch)
 endif()
