@@ -208,9 +208,16 @@ def xscreensaver(build):
     if os.geteuid() != 0:
         print("needs root to run xscreensaver as another user (setpriv)")
         return SKIP
-    root = os.path.join(build, "deb-test", "root")
+    # The other user must reach the program and its home: both go below a folder in /tmp, since the
+    # build folder may lie where only root may enter (/root).
+    scratch = tempfile.mkdtemp(prefix="zarnekstyle-deb-")
+    os.chmod(scratch, 0o755)
+    root = os.path.join(scratch, "root")
+    (deb,) = [os.path.join(build, "deb-test", "one", f) for f in os.listdir(os.path.join(build, "deb-test", "one"))]
+    run(["dpkg-deb", "--extract", deb, root])
     program = os.path.join(root, PROGRAM)
-    home = tempfile.mkdtemp(prefix="xscreensaver-home-", dir=os.path.join(build, "deb-test"))
+    home = os.path.join(scratch, "home")
+    os.mkdir(home)
     os.chown(home, HACK_USER, HACK_USER)
     env = {"HOME": home, "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
     as_user = ["setpriv", f"--reuid={HACK_USER}", f"--regid={HACK_USER}", "--clear-groups", "--"]
@@ -274,7 +281,7 @@ def xscreensaver(build):
                     os.kill(pid, signal.SIGKILL)
             if failures:
                 print(f"xscreensaver's exit code {saver.returncode}; its log:\n{open(log_path).read()}")
-    shutil.rmtree(home, ignore_errors=True)
+    shutil.rmtree(scratch, ignore_errors=True)
 
 
 def main():
