@@ -8,6 +8,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "settings_dialog/DialogLayout.h"
 #include "startup/Settings.h"
 #include "startup/SettingsGuide.h"
 #include "startup/Version.h"
@@ -150,8 +151,9 @@ std::string OptionName(std::string_view key) {
 
 std::optional<OptionRange> RangeOf(const SettingDescription& d) {
     if (d.IsFlag()) return std::nullopt;
-    if (d.Key == "Character") return OptionRange{0, kAllGlyphKinds};
-    return OptionRange{d.Bar.Min, d.Bar.Max};
+    if (d.Control.empty()) return OptionRange{0, kAllGlyphKinds};  // Character: the sums of its four buttons
+    const ControlSpec& control = FindControl(std::string(d.Control));
+    return OptionRange{control.Min, control.Max};
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
@@ -341,8 +343,13 @@ std::vector<HelpSection> HelpSections() {
             continue;
         }
         if (d.Key != "Character") {
+            // A bar's range says its unit; a list's names its entries in Japanese, told above in English.
+            const OptionRange range = *RangeOf(d);
+            const std::string rangeText = d.Bar.Max > d.Bar.Min
+                                              ? row.Range
+                                              : std::to_string(range.Min) + " to " + std::to_string(range.Max);
             settings.Rows.push_back(
-                {"-" + name + " N", text + " Range " + row.Range + "; default " + row.Default + "."});
+                {"-" + name + " N", text + " Range " + rangeText + "; default " + row.Default + "."});
             continue;
         }
         settings.Rows.push_back(

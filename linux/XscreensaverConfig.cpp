@@ -27,6 +27,8 @@ std::string XscreensaverConfig() {
         << "  <hgroup>\n   <vgroup>\n";
     size_t sliders = 0;
     for (const SettingDescription& d : kSettings) {
+        // Only the bars: the glyph kinds come as check boxes below, and xscreensaver gives each monitor a
+        // window of its own, so the monitor choice has nothing to act on.
         if (d.IsFlag() || d.Bar.Max <= d.Bar.Min) continue;
         const std::string name = OptionName(d.Key);
         const EnglishCaption& c = d.Caption;

@@ -288,11 +288,13 @@ TEST(LinuxOptions, WhereItDraws) {
     EXPECT_TRUE(Parse({"-speed", "7", "--help"}).Help);
 }
 
-// A value for each placeholder the help rows name, within every range.
-std::string SampleValue(std::string_view placeholder) {
+// A value for each placeholder the help rows name; a setting's the top of its range.
+std::string SampleValue(const std::string& option, std::string_view placeholder) {
+    for (const SettingDescription& d : kSettings)
+        if (option == "-" + OptionName(d.Key)) return std::to_string(RangeOf(d)->Max);
     const std::map<std::string_view, std::string> samples = {
-        {"N", "8"}, {"ID", "0x2a"}, {"NAME", "default"}, {"WxH+X+Y", "10x10+0+0"},
-        {"MICROSECONDS", "50000"}, {"TEXT", "a"}, {"FILE", "msgs"}};
+        {"ID", "0x2a"}, {"NAME", "default"}, {"WxH+X+Y", "10x10+0+0"}, {"MICROSECONDS", "50000"},
+        {"TEXT", "a"}, {"FILE", "msgs"}};
     return samples.at(placeholder);
 }
 
@@ -312,7 +314,7 @@ TEST(LinuxOptions, HelpRowsAreOptionsTheProgramTakes) {
                 words >> option >> placeholder;
                 named.push_back(option);
                 std::vector<std::string> args{option};
-                if (!placeholder.empty()) args.push_back(SampleValue(placeholder));
+                if (!placeholder.empty()) args.push_back(SampleValue(option, placeholder));
                 EXPECT_EQ(ErrorOf(args), "") << Joined(args);
             }
         }
@@ -335,7 +337,9 @@ TEST(LinuxOptions, ConfigShowsTheSettingsTableCaptions) {
     for (const SettingDescription& d : kSettings) {
         SCOPED_TRACE(d.Key);
         if (d.Key == "Character") continue;  // shown as its kinds
-        const bool shown = d.Key != "MostTopWindow";
+        // Always in front acts on the program's own window only; xscreensaver gives each monitor a
+        // window of its own.
+        const bool shown = d.Key != "MostTopWindow" && d.Key != "Monitors";
         EXPECT_EQ(config.find("_label=\"" + std::string(d.Caption.Label) + "\"") != std::string::npos, shown);
         EXPECT_EQ(config.find(" id=\"" + OptionName(d.Key) + "\"") != std::string::npos, shown);
         if (d.Bar.Max > d.Bar.Min) {
