@@ -1,7 +1,6 @@
 #include "linux/VisualFormat.h"
 
 #include <bit>
-#include <cstring>
 
 namespace zarnek {
 namespace {
@@ -15,20 +14,25 @@ std::optional<std::pair<int, int>> Run(uint32_t mask) {
     return std::pair{shift, width};
 }
 
-std::array<uint32_t, 256> Channel(int shift, int width) {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t v = 0; v < 256; ++v) {
-        uint32_t scaled = 0;
-        if (width <= 8) {
-            scaled = v >> (8 - width);
-        } else {
-            // 8 bits repeated from the top: 0xAB to 10 bits is 0b1010101110.
-            for (int filled = 0; filled < width; filled += 8)
-                scaled |= filled + 8 <= width ? v << (width - filled - 8) : v >> (filled + 8 - width);
-        }
-        table[v] = scaled << shift;
+// 8 bits to `width`: the top bits, or the 8 bits repeated from the top (0xAB to 10 bits is
+// 0b1010101110); c >> 8 is 0, so Fill 8 adds nothing.
+template <typename Channel>
+Channel ChannelOf(int shift, int width) {
+    const auto w = static_cast<uint32_t>(width);
+    if (w <= 8) return {0, 8, 8 - w, static_cast<uint32_t>(shift)};
+    return {w - 8, 16 - w, 0, static_cast<uint32_t>(shift)};
+}
+
+template <typename Pixel, typename Channel>
+void ConvertRow(const uint32_t* __restrict in, Pixel* __restrict out, int32_t n, uint32_t opaque, Channel r,
+                Channel g, Channel b) {
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t p = in[i];
+        const uint32_t cr = p >> 16 & 0xFF, cg = p >> 8 & 0xFF, cb = p & 0xFF;
+        out[i] = static_cast<Pixel>(opaque | (((cr << r.Up | cr >> r.Fill) >> r.Down) << r.At) |
+                                    (((cg << g.Up | cg >> g.Fill) >> g.Down) << g.At) |
+                                    (((cb << b.Up | cb >> b.Fill) >> b.Down) << b.At));
     }
-    return table;
 }
 
 }  // namespace
@@ -45,9 +49,8 @@ std::optional<VisualFormat> VisualFormat::Of(uint32_t redMask, uint32_t greenMas
     const uint32_t colours = redMask | greenMask | blueMask;
     if ((colours & ~planes) != 0) return std::nullopt;
     VisualFormat f;
-    f.red_ = Channel(red->first, red->second);
-    f.green_ = Channel(green->first, green->second);
-    f.blue_ = Channel(blue->first, blue->second);
+    f.channels_ = {ChannelOf<Channel>(red->first, red->second), ChannelOf<Channel>(green->first, green->second),
+                   ChannelOf<Channel>(blue->first, blue->second)};
     f.opaque_ = planes & ~colours;
     f.bytes_ = bitsPerPixel / 8;
     f.takesBackBuffer_ = bitsPerPixel == 32 && redMask == 0xFF0000 && greenMask == 0xFF00 && blueMask == 0xFF &&
@@ -55,17 +58,21 @@ std::optional<VisualFormat> VisualFormat::Of(uint32_t redMask, uint32_t greenMas
     return f;
 }
 
+uint32_t VisualFormat::Pixel(uint32_t rgb) const {
+    uint32_t pixel = 0;
+    ConvertRow(&rgb, &pixel, 1, opaque_, channels_[0], channels_[1], channels_[2]);
+    return pixel;
+}
+
 void VisualFormat::Convert(const PixelView& from, const PixelRect& area, uint8_t* to, size_t stride) const {
+    const int32_t n = area.Right - area.Left;
+    const auto [r, g, b] = channels_;
     for (int32_t y = area.Top; y < area.Bottom; ++y) {
         const uint32_t* in = from.Bits + static_cast<ptrdiff_t>(y) * from.Stride + area.Left;
         uint8_t* out = to + static_cast<size_t>(y) * stride + static_cast<size_t>(area.Left) * bytes_;
-        const int32_t n = area.Right - area.Left;
         switch (bytes_) {
             case 2:
-                for (int32_t i = 0; i < n; ++i) {
-                    const auto p = static_cast<uint16_t>(Pixel(in[i]));
-                    std::memcpy(out + 2 * i, &p, 2);
-                }
+                ConvertRow(in, reinterpret_cast<uint16_t*>(out), n, opaque_, r, g, b);
                 break;
             case 3:
                 // Three bytes, least significant first, as the image says it is laid out.
@@ -77,10 +84,7 @@ void VisualFormat::Convert(const PixelView& from, const PixelRect& area, uint8_t
                 }
                 break;
             default:
-                for (int32_t i = 0; i < n; ++i) {
-                    const uint32_t p = Pixel(in[i]);
-                    std::memcpy(out + 4 * i, &p, 4);
-                }
+                ConvertRow(in, reinterpret_cast<uint32_t*>(out), n, opaque_, r, g, b);
         }
     }
 }

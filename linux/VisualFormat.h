@@ -23,15 +23,18 @@ public:
     int BytesPerPixel() const { return bytes_; }
     // The visual's pixel of a 0x00RRGGBB colour. A channel of fewer than 8 bits keeps its top
     // bits; one of more repeats its 8 bits from the top, so that 255 is the brightest.
-    uint32_t Pixel(uint32_t rgb) const {
-        return red_[rgb >> 16 & 0xFF] | green_[rgb >> 8 & 0xFF] | blue_[rgb & 0xFF] | opaque_;
-    }
+    uint32_t Pixel(uint32_t rgb) const;
     // `area` of `from` into the same place of `to`, whose rows are `stride` bytes apart.
     void Convert(const PixelView& from, const PixelRect& area, uint8_t* to, size_t stride) const;
 
 private:
+    // How a channel's 8 bits become the visual's: ((c << Up | c >> Fill) >> Down) << At. Uniform
+    // shifts, so that the compiler runs a row's pixels side by side.
+    struct Channel {
+        uint32_t Up = 0, Fill = 8, Down = 0, At = 0;
+    };
     VisualFormat() = default;
-    std::array<uint32_t, 256> red_{}, green_{}, blue_{};
+    std::array<Channel, 3> channels_{};  // red, green, blue
     uint32_t opaque_ = 0;  // the bits of a 32-bit visual that no colour uses: its alpha
     int bytes_ = 4;
     bool takesBackBuffer_ = false;

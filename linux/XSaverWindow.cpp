@@ -70,8 +70,8 @@ public:
             }
         }
         if (!data_) {
-            own_.resize(size);
-            data_ = own_.data();
+            own_.reset(new uint8_t[size]());  // storage for pixels of any width
+            data_ = own_.get();
         }
     }
     ~SharedBytes() {
@@ -86,7 +86,7 @@ public:
 private:
     int id_ = -1;
     uint8_t* data_ = nullptr;
-    std::vector<uint8_t> own_;
+    std::unique_ptr<uint8_t[]> own_;
 };
 
 // The back buffer's pixels, made on the set-up's surface thread.

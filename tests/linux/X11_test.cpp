@@ -483,6 +483,8 @@ TEST_F(XRain, EndsOnAVisualItDoesNotDrawOn) {
 // Options of xscreensaver's hacks that act here: -geometry places the own window, -visual best
 // picks the visual with the most bits of colour and the fewest planes, -version answers and ends.
 TEST_F(XRain, TakesTheHackOptions) {
+    XClearWindow(display_, root_);  // no rain left over from a test before
+    XSync(display_, False);
     Program p({"-geometry", "320x200+40+30", "-visual", "best", "-install", "-mono", "-sync", "-delay", "10000"});
     Window own = 0;
     ASSERT_TRUE(Eventually([&] { return (own = FindSaverWindow()) != 0 && Green(own, 0, 0, 320, 200) > 100; }))
