@@ -32,13 +32,13 @@ int RecordXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
-constexpr double kPowerCheckMs = 1000;
+constexpr double kPowerCheckMs = 1000;  // DPMS sends no event when the monitor goes off
 
 const char* ClassName(int visualClass) {
     constexpr const char* kClasses[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
                                         "DirectColor"};
     return visualClass >= 0 && visualClass < 6 ? kClasses[visualClass] : "unknown";
-}  // DPMS sends no event when the monitor goes off
+}
 
 // Held from a segment's creation until it is marked for removal, and by the end of the process:
 // no segment outlives the program, whenever it ends.
@@ -147,6 +147,16 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     depth_ = a.depth;
     width_ = a.width;
     height_ = a.height;
+    if (options.ShowFps) {
+        font_ = XLoadQueryFont(display, "fixed");
+        if (!font_) throw OptionError("-fps: the X server has no font \"fixed\"");
+        XGCValues text{};
+        text.graphics_exposures = False;
+        text.foreground = format_->Pixel(0xFFFFFF);
+        text.background = format_->Pixel(0);
+        text.font = font_->fid;
+        fpsGc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground | GCBackground | GCFont, &text);
+    }
     run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, random_, options_.Settings, RunKind{},
                                        options_.Messages);
     // Resting until the window shows. It hears when it becomes viewable (VisibilityNotify) and when
@@ -157,14 +167,6 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     values.graphics_exposures = False;
     values.foreground = format_->Pixel(0);
     gc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground, &values);
-    if (options.ShowFps) {
-        font_ = XLoadQueryFont(display, "fixed");
-        if (!font_) throw OptionError("-fps: the X server has no font \"fixed\"");
-        values.foreground = format_->Pixel(0xFFFFFF);
-        values.background = format_->Pixel(0);
-        values.font = font_->fid;
-        fpsGc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground | GCBackground | GCFont, &values);
-    }
     int event = 0, error = 0;
     dpms_ = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
     if (ownWindow_) XMapRaised(display, window_);
