@@ -125,14 +125,14 @@ DialogValues ShownValues(const SaverSettingsRecord& s) {
     for (size_t i = 0; i < kSettings.size(); ++i) {
         const SettingDescription& d = kSettings[i];
         auto bar = [&](double value) { return BarPosition(value, FindControl(std::string(d.Control))); };
-        auto entry = [&](int32_t value) {
+        auto barOrList = [&](int32_t value) {
             const ControlSpec& list = FindControl(std::string(d.Control));
             if (list.Kind != ControlKind::DropDownList) return bar(value);
             return value >= list.Min && value <= list.Max ? value : list.Min;
         };
         shown[i] = std::visit(
             Overloaded{[&](bool SaverSettingsRecord::*f) { return int32_t{s.*f}; },
-                       [&](int32_t SaverSettingsRecord::*f) { return d.Control.empty() ? s.*f : entry(s.*f); },
+                       [&](int32_t SaverSettingsRecord::*f) { return d.Control.empty() ? s.*f : barOrList(s.*f); },
                        [&](float SaverSettingsRecord::*f) { return bar(static_cast<double>(s.*f) * 100); }},
             d.Field);
     }
