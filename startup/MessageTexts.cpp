@@ -1,0 +1,19 @@
+#include "startup/MessageTexts.h"
+
+#include "settings_dialog/DialogLayout.h"
+#include "startup/Settings.h"
+
+namespace zarnek {
+
+std::vector<std::string> ShownTexts() {
+    std::vector<std::string> texts;
+    for (const ControlSpec& c : DialogControls())
+        if (*c.Text) texts.emplace_back(c.Text);
+    texts.push_back(VersionCaption(0, 0, 0) + "123456789");
+    for (std::string_view fixed : {kProgramTitle, kPasswordText, kErrorCaption, kImageErrorText})
+        texts.emplace_back(fixed);
+    texts.push_back(ConversionErrorText(ConversionError("Key", "text", "expected"), "place", "\n"));
+    return texts;
+}
+
+}  // namespace zarnek
