@@ -159,8 +159,8 @@ void SettingForm::Create() {
         controls_[c.Name] = control;
     }
     ChooseFaces();
-    Layout(dpi);
     AddTips();
+    Layout(dpi);
     // The version stands in front of the black title band.
     SetWindowPos(Control("labVersion"), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -182,13 +182,11 @@ void SettingForm::AddTips() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);
-    const int dpi = WindowDpi(hwnd_);
     for (HWND* tip : {&tips_, &focusTip_}) {
         // Owned by the dialog, so they go with it.
         *tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance,
                                nullptr);
-        SendMessageW(*tip, TTM_SETMAXTIPWIDTH, 0, MulDiv(360, dpi, 96));
     }
     // Long enough to read a setting's meaning, range and default.
     SendMessageW(tips_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
@@ -244,6 +242,11 @@ void SettingForm::Layout(int dpi) {
                      : c.Font == FontKind::Button  ? button.get()
                                                    : ui.get();
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    // The tips quote captions too: in the captions' face they read wherever the captions do.
+    for (HWND tip : {tips_, focusTip_}) {
+        SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, MulDiv(360, dpi, 96));
+        SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(ui.get()), TRUE);
     }
     uiFont_ = std::move(ui);
     titleFont_ = std::move(title);

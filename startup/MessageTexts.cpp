@@ -2,6 +2,7 @@
 
 #include "settings_dialog/DialogLayout.h"
 #include "startup/Settings.h"
+#include "startup/SettingsGuide.h"
 
 namespace zarnek {
 
@@ -12,6 +13,7 @@ std::vector<std::string> ShownTexts() {
     texts.push_back(VersionCaption(0, 0, 0) + "123456789");
     for (std::string_view fixed : {kProgramTitle, kPasswordText, kErrorCaption, kImageErrorText})
         texts.emplace_back(fixed);
+    for (const ControlTip& tip : ControlTips()) texts.push_back(tip.Text);
     texts.push_back(ConversionErrorText(ConversionError("Key", "text", "expected"), "place", "\n"));
     return texts;
 }

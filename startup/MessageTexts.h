@@ -13,8 +13,8 @@ inline constexpr std::string_view kPasswordText = "パスワードは設定で�
 inline constexpr std::string_view kErrorCaption = "エラー";
 inline constexpr std::string_view kImageErrorText = "文字の画像を読み込めません。\r\nThe glyph pictures cannot be read.";
 
-// Every text the settings dialog and the message boxes show, the error texts with sample values:
-// what the font the program carries for the dialog must be able to draw.
+// Every text the settings dialog (its tips among them) and the message boxes show, the error
+// texts with sample values: what the font the program carries for the dialog must draw.
 std::vector<std::string> ShownTexts();
 
 }  // namespace zarnek
