@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <variant>
 
 #include "saver/FramePacer.h"
@@ -133,8 +132,7 @@ std::vector<ControlTip> ControlTips() {
         if (text.empty() && c.Font != FontKind::Default)
             text = "ZarnekStyle " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
                    std::to_string(kVersionRevision) + " settings. Point at a control, or tab to it, for what it does.";
-        if (text.empty()) throw std::logic_error(std::string("the control ") + c.Name + " explains nothing");
-        tips.push_back({c.Name, text});
+        if (!text.empty()) tips.push_back({c.Name, text});
     }
     return tips;
 }

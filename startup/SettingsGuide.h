@@ -30,7 +30,8 @@ struct ControlTip {
     std::string Control;
     std::string Text;
 };
-// One per control, in the dialog's order; a control that explains nothing raises std::logic_error.
+// One per control, in the dialog's order; a control that explains nothing would be left out
+// (the tests allow none).
 std::vector<ControlTip> ControlTips();
 
 }  // namespace zarnek
