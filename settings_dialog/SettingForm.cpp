@@ -172,7 +172,7 @@ void SettingForm::ChooseFaces() {
     if (captionFace_.empty()) {
         carriedFont_ = LoadCarriedFont(GetModuleHandleW(nullptr));
         // Left empty, the Shift-JIS character set alone still picks some face with Japanese glyphs.
-        if (carriedFont_) captionFace_ = SettingForm::kCarriedFace;
+        if (carriedFont_) captionFace_ = kCarriedFace;
     }
     // Without "Zarnek" the font mapper would pick any Japanese face, one without Latin letters too.
     titleFace_ = FaceInstalled(L"Zarnek") ? L"Zarnek" : captionFace_;
