@@ -143,7 +143,7 @@ TEST(DialogReading, EveryCaptionDrawsAsInTheJapaneseReference) {
     ASSERT_TRUE(reference) << "no reference at " << Narrow(referencePath);
     ASSERT_EQ(reference->Width, shot.Width);
     ASSERT_EQ(reference->Height, shot.Height);
-    std::pair<double, std::string> lowest{1, ""};
+    std::pair<double, std::string> lowest{2, ""};
     for (const Caption& c : captions) {
         Ink want = InkOf(*reference, c.place), got = InkOf(shot, c.place);
         const double kept = Covered(want, got), added = Covered(got, want);

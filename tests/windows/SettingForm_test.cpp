@@ -1,4 +1,5 @@
-// The settings dialog, read back control by control and closed every way a user can.
+// The settings dialog, read back control by control and closed every way a user can; its English
+// tips, and the font it carries for systems without a Japanese face.
 
 #include <gtest/gtest.h>
 
