@@ -1,10 +1,16 @@
-// The settings dialog, read back control by control and closed every way a user can.
+// The settings dialog, read back control by control and closed every way a user can; its English
+// tips, and the font it carries for systems without a Japanese face.
 
 #include <gtest/gtest.h>
 
 #include "Harness.h"
+
+#include <commctrl.h>
+
+#include "assets/resource.h"
 #include "settings_dialog/DialogLayout.h"
 #include "settings_dialog/SettingForm.h"
+#include "startup/MessageTexts.h"
 #include "startup/WideText.h"
 
 namespace zarnek::testing {
@@ -424,6 +430,100 @@ TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     EXPECT_EQ(PlaceInClient(Named(dialog, "labTitle")).right, 720);
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace zarnek::testing
+
+namespace zarnek::testing {
+namespace {
+
+HWND ShownTip(SaverProcess& p, DWORD ms) {
+    return p.WaitForWindow([](HWND w) { return ClassOf(w) == TOOLTIPS_CLASSW && IsWindowVisible(w); }, ms);
+}
+
+TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) {
+    const int right = GetSystemMetrics(SM_CXSCREEN) - 1, bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
+    MovePointer(right, bottom);
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    PumpFor(500);
+    EXPECT_FALSE(ShownTip(saver, 0)) << "no tip before the pointer or the keyboard asks";
+
+    struct Rest {
+        const char *control, *tipStart;
+    };
+    for (Rest rest : {Rest{"scrSpeed", "Speed: "}, Rest{"Label20", "SukaRate: "},
+                      Rest{"cheChar(2)", "Character: "}, Rest{"CommOK", "Stores every setting"}}) {
+        SCOPED_TRACE(rest.control);
+        RECT r;
+        GetWindowRect(Named(dialog, rest.control), &r);
+        const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        MovePointer(at.x - 2, at.y);
+        MovePointer(at.x, at.y);
+        HWND tip = ShownTip(saver, 5000);
+        ASSERT_TRUE(tip) << "no tip where the pointer rests";
+        EXPECT_EQ(Narrow(TextOf(tip)).rfind(rest.tipStart, 0), 0u) << Narrow(TextOf(tip));
+        RECT t;
+        GetWindowRect(tip, &t);
+        EXPECT_LT(std::abs(t.top - at.y), 60) << "beside the pointer";
+        MovePointer(right, bottom);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(tip) ? nullptr : tip; }, 5000)) << "gone with the pointer";
+    }
+
+    // The keyboard: Tab from the dialog itself goes to the first check box.
+    SetForegroundWindow(dialog);
+    PressKey(VK_TAB);
+    HWND first = Named(dialog, "cheAlphaBlend");
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == first ? first : nullptr; }, 3000), first);
+    HWND tip = ShownTip(saver, 3000);
+    ASSERT_TRUE(tip) << "no tip for the control the keyboard reached";
+    EXPECT_EQ(Narrow(TextOf(tip)).rfind("Alpha: Glyphs fade in and out", 0), 0u) << Narrow(TextOf(tip));
+    RECT box, t;
+    GetWindowRect(first, &box);
+    GetWindowRect(tip, &t);
+    EXPECT_GE(t.top, box.bottom) << "under the control, its caption left free";
+    PressKey(VK_TAB);
+    HWND second = Named(dialog, "cheUseMostTopWindow");
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == second ? second : nullptr; }, 3000), second);
+    EXPECT_TRUE(WaitFor([&] { return Narrow(TextOf(tip)).rfind("MostTopWindow: ", 0) == 0 ? tip : nullptr; }, 3000))
+        << "the tip follows the focus: " << Narrow(TextOf(tip));
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+// The font carried for systems without a Japanese face, taken from the program as it ships.
+TEST(SettingForm, TheCarriedFontHoldsEveryCharacterOfTheDialogAndItsBoxes) {
+    HMODULE scr = LoadLibraryExW(ScrPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(scr);
+    HRSRC found = FindResourceW(scr, MAKEINTRESOURCEW(IDR_DIALOG_FONT), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    ASSERT_TRUE(found);
+    DWORD count = 0;
+    UniqueFontResource fonts(
+        AddFontMemResourceEx(LockResource(LoadResource(scr, found)), SizeofResource(scr, found), nullptr, &count));
+    ASSERT_TRUE(fonts);
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    wcscpy(lf.lfFaceName, SettingForm::kCarriedFace);
+    UniqueFont font(CreateFontIndirectW(&lf));
+    UniqueDC dc(CreateCompatibleDC(nullptr));
+    SelectObject(dc.get(), font.get());
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc.get(), LF_FACESIZE, face);
+    EXPECT_STREQ(face, SettingForm::kCarriedFace);
+    for (const std::string& text : ShownTexts()) {
+        for (wchar_t c : Widen(text)) {
+            if (c < L' ') continue;
+            WORD glyph = 0;
+            GetGlyphIndicesW(dc.get(), &c, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+            EXPECT_NE(glyph, 0xFFFF) << "no glyph for U+" << std::hex << static_cast<int>(c) << " of \"" << text
+                                     << "\": run tools/make_assets.py";
+        }
+    }
+    fonts.reset();
+    FreeLibrary(scr);
 }
 
 }  // namespace

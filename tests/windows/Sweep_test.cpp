@@ -17,6 +17,7 @@
 #include "saver/SSForm.h"
 #include "settings_dialog/DialogLayout.h"
 #include "settings_dialog/SettingForm.h"
+#include "startup/MessageTexts.h"
 #include "startup/RegistryStore.h"
 #include "startup/Settings.h"
 #include "startup/WideText.h"
@@ -288,7 +289,7 @@ Result StartOnce(const Configuration& c) {
             else if (text.rfind(L"Error - InitSS\r\n", 0) == 0) {
                 r.outcome = Outcome::InitSSBox;
                 r.detail = Narrow(text.substr(16));
-            } else if (text == L"パスワードは設定できません")
+            } else if (text == Widen(kPasswordText))
                 r.outcome = Outcome::PasswordBox;
             else
                 r.fault = "an unexpected box: " + Narrow(text.substr(0, 200));
