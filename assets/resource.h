@@ -5,3 +5,4 @@
 #define IDI_PROGRAM 100
 #define IDR_ATLAS_NORMAL 101
 #define IDR_ATLAS_HILIGHT 102
+#define IDR_DIALOG_FONT 103  // the dialog's font where the system has no Japanese UI face

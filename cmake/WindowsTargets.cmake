@@ -34,7 +34,7 @@ target_link_libraries(ZarnekStyle PRIVATE zarnek_win32)
 target_link_options(ZarnekStyle PRIVATE -municode -s)
 set_source_files_properties(assets/ZarnekStyle.rc PROPERTIES
   INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated
-  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")
+  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleDialog.ttf;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")
 
 # What the tools that watch a running saver from outside share with the saver and its tests
 # (win32/SaverWatch.h, win32/Win32Handles.h): headers only, so a tool stays a small program.

@@ -41,6 +41,26 @@ add_test(NAME wine.monitors.stop COMMAND ${session} ${monitors_state} stop)
 set_tests_properties(wine.monitors.start PROPERTIES FIXTURES_SETUP wine_monitors TIMEOUT 120)
 set_tests_properties(wine.monitors.stop PROPERTIES FIXTURES_CLEANUP wine_monitors TIMEOUT 60)
 
+# The dialog read in other languages and on a system without Japanese fonts (DialogReading): a
+# session per case, since a prefix keeps the locale it was made in. The Japanese case draws the
+# reference that the others are held against.
+set(reading_dir ${CMAKE_BINARY_DIR}/dialog-reading)
+file(MAKE_DIRECTORY ${reading_dir})
+set(reading_cases ja en de nojafonts)
+set(reading_ja_env ZARNEK_LOCALE=ja_JP.UTF-8)
+set(reading_en_env ZARNEK_LOCALE=en_US.UTF-8)
+set(reading_de_env ZARNEK_LOCALE=de_DE.UTF-8)
+set(reading_nojafonts_env ZARNEK_LOCALE=en_US.UTF-8
+  ZARNEK_FONTCONFIG=${CMAKE_SOURCE_DIR}/tests/windows/dejavu-only-fonts.conf)
+foreach(case ${reading_cases})
+  set(case_state ${CMAKE_BINARY_DIR}/wine-session-${case})
+  add_test(NAME wine.${case}.start COMMAND ${CMAKE_COMMAND} -E env ${reading_${case}_env}
+    ${session} ${case_state} start)
+  add_test(NAME wine.${case}.stop COMMAND ${session} ${case_state} stop)
+  set_tests_properties(wine.${case}.start PROPERTIES FIXTURES_SETUP wine_${case} TIMEOUT 120)
+  set_tests_properties(wine.${case}.stop PROPERTIES FIXTURES_CLEANUP wine_${case} TIMEOUT 60)
+endforeach()
+
 # One CTest entry per suite of the driver, found in its sources so that a new suite runs without
 # being listed anywhere; they share the session, so they run one at a time.
 file(GLOB windows_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
@@ -54,6 +74,25 @@ foreach(source ${windows_test_sources})
 endforeach()
 list(REMOVE_DUPLICATES suites)
 foreach(suite ${suites})
+  if(suite STREQUAL "DialogReading")
+    foreach(case ${reading_cases})
+      set(reading_env ZARNEK_DIALOG_SHOT=Z:${reading_dir}/${case}.bmp)
+      if(NOT case STREQUAL "ja")
+        list(APPEND reading_env ZARNEK_DIALOG_REFERENCE=Z:${reading_dir}/ja.bmp)
+      endif()
+      add_test(NAME wine.${suite}.${case}
+        COMMAND ${CMAKE_COMMAND} -E env ${reading_env} ${session} ${CMAKE_BINARY_DIR}/wine-session-${case} run
+          ${ZARNEK_WINDOWS_BUILD}/wintests.exe --gtest_filter=${suite}.*)
+      set_tests_properties(wine.${suite}.${case} PROPERTIES FIXTURES_REQUIRED wine_${case}
+        RESOURCE_LOCK wine_${case}_session TIMEOUT 600)
+      if(case STREQUAL "ja")
+        set_tests_properties(wine.${suite}.${case} PROPERTIES FIXTURES_SETUP dialog_reference)
+      else()
+        set_tests_properties(wine.${suite}.${case} PROPERTIES FIXTURES_REQUIRED "wine_${case};dialog_reference")
+      endif()
+    endforeach()
+    continue()
+  endif()
   if(suite MATCHES "^MultiMonitor")
     set(suite_state ${monitors_state})
     set(fixture wine_monitors)

@@ -46,7 +46,7 @@ std::string OptionTag(std::string_view option) {
 
 }  // namespace
 
-std::string ManPage(const std::vector<HelpGroup>& groups, std::string_view version) {
+std::string ManPage(const std::vector<HelpSection>& sections, std::string_view version) {
     std::ostringstream out;
     out << ".\\\" -*- coding: UTF-8 -*-\n"
         << ".TH ZARNEKSTYLE 6 \"\" \"ZarnekStyle " << Roff(version) << "\" \"Screen savers\"\n"
@@ -85,16 +85,15 @@ std::string ManPage(const std::vector<HelpGroup>& groups, std::string_view versi
         << "first into that list, making the file from xscreensaver's defaults when it is missing,\n"
         << "keeps the file as it was in\n"
         << ".IR ~/.xscreensaver.bak ,\n"
-        << "and does nothing when the list already starts zarnekstyle. Then choose ZarnekStyle in\n"
+        << "and leaves a list that already has an entry for zarnekstyle as it is. Then choose ZarnekStyle in\n"
         << ".BR xscreensaver\\-settings (1).\n"
         << ".SH OPTIONS\n"
-        << "Each option is also taken with two dashes.\n";
-    for (const HelpGroup& group : groups) {
-        if (!group.Heading.empty()) out << ".PP\n" << Roff(group.Heading) << "\n";
-        for (const HelpRow& row : group.Rows) {
-            // The table's line breaks only wrap --help: the page fills its own lines.
+        << Roff("Every option also takes the form --name, and a value also -name=VALUE.") << "\n";
+    for (const HelpSection& section : sections) {
+        out << ".SS " << Roff(section.Title) << "\n";
+        if (!section.Intro.empty()) out << Roff(section.Intro) << "\n";
+        for (const HelpRow& row : section.Rows)
             out << ".TP\n" << OptionTag(row.Option) << "\n" << Roff(row.Text) << "\n";
-        }
     }
     out << ".SH EXIT STATUS\n"
         << "0 when it was stopped, 1 after an error, which it writes to standard error: an unknown\n"

@@ -11,6 +11,6 @@
 namespace zarnek {
 
 // The whole page; `version` goes into its footer.
-std::string ManPage(const std::vector<HelpGroup>& groups, std::string_view version);
+std::string ManPage(const std::vector<HelpSection>& sections, std::string_view version);
 
 }  // namespace zarnek

@@ -1,34 +1,50 @@
 #include "linux/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "settings_dialog/DialogLayout.h"
 #include "startup/Settings.h"
 #include "startup/SettingsGuide.h"
+#include "startup/Version.h"
 
 namespace zarnek {
 namespace {
 
 constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
-// The settings as texts, read through the registry's conversion; a key not given reads its
-// default. Options are never saved, so the store is only read.
-class OptionStore : public SettingsStore {
-public:
-    std::map<std::string, std::string, std::less<>> texts;
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
+}
 
-    std::string Read(std::string_view, std::string_view key, std::string_view fallback) override {
-        auto it = texts.find(key);
-        return it != texts.end() ? it->second : std::string(fallback);
-    }
-    void Write(std::string_view, std::string_view, std::string_view) override {}
-    bool DeleteSection(std::string_view) override { return false; }
-    Entries ListSection(std::string_view) override { return {}; }
-};
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// A decimal whole number: an optional minus sign, then digits only. One too long for 64 bits
+// counts as the farthest number on its side, which no range holds.
+std::optional<int64_t> ParseWhole(std::string_view text) {
+    const bool negative = text.starts_with('-');
+    if (!AllDigits(negative ? text.substr(1) : text)) return std::nullopt;
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc::result_out_of_range) return negative ? INT64_MIN : INT64_MAX;
+    return v;
+}
 
 const SettingDescription* SettingOfOption(std::string_view name) {
     for (const SettingDescription& d : kSettings)
@@ -36,8 +52,14 @@ const SettingDescription* SettingOfOption(std::string_view name) {
     return nullptr;
 }
 
-// An X window id as xscreensaver hands it over: decimal, or hexadecimal after 0x.
-std::optional<unsigned long> ParseWindowId(std::string_view text) {
+const GlyphKind* GlyphKindOfOption(std::string_view name) {
+    for (const GlyphKind& k : kGlyphKinds)
+        if (k.Name == name) return &k;
+    return nullptr;
+}
+
+// An X id as xscreensaver hands it over: decimal, or hexadecimal after 0x.
+std::optional<unsigned long> ParseXId(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text.remove_prefix(2);
@@ -50,10 +72,67 @@ std::optional<unsigned long> ParseWindowId(std::string_view text) {
 }
 
 unsigned long WindowIdOrThrow(std::string_view text, std::string_view source) {
-    auto id = ParseWindowId(text);
-    if (!id) throw OptionError(std::string(source) + " \"" + std::string(text) + "\" is not a window id");
+    auto id = ParseXId(text);
+    if (!id) throw OptionError(std::string(source) + ": " + Quoted(text) + " is not a window id");
     return *id;
 }
+
+constexpr std::string_view kVisualClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                               "PseudoColor", "TrueColor", "DirectColor"};
+
+std::optional<VisualChoice> ParseVisual(std::string_view text) {
+    if (EqualsNoCase(text, "default")) return VisualChoice{};
+    if (EqualsNoCase(text, "best")) return VisualChoice{VisualChoice::Kind::Best};
+    for (size_t i = 0; i < std::size(kVisualClasses); ++i)
+        if (EqualsNoCase(text, kVisualClasses[i]))
+            return VisualChoice{VisualChoice::Kind::Class, static_cast<int>(i)};
+    if (auto id = ParseXId(text)) return VisualChoice{VisualChoice::Kind::Id, 0, *id};
+    return std::nullopt;
+}
+
+// X's geometry: [=][WIDTHxHEIGHT][{+-}X{+-}Y], sizes 1..32767 and places within 32767.
+std::optional<WindowGeometry> ParseGeometry(std::string_view text) {
+    WindowGeometry g;
+    if (text.starts_with('=')) text.remove_prefix(1);
+    auto number = [&](int32_t& out) {
+        size_t n = 0;
+        while (n < text.size() && std::isdigit(static_cast<unsigned char>(text[n]))) ++n;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + n, out);
+        text.remove_prefix(n);
+        return n > 0 && ec == std::errc() && out <= 32767;
+    };
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) {
+        int32_t w = 0, h = 0;
+        if (!number(w) || text.empty() || (text.front() != 'x' && text.front() != 'X')) return std::nullopt;
+        text.remove_prefix(1);
+        if (!number(h) || w == 0 || h == 0) return std::nullopt;
+        g.Width = static_cast<uint32_t>(w);
+        g.Height = static_cast<uint32_t>(h);
+    }
+    if (!text.empty()) {
+        int32_t x = 0, y = 0;
+        for (auto [place, fromEnd] : {std::pair{&x, &g.XFromRight}, std::pair{&y, &g.YFromBottom}}) {
+            if (text.empty() || (text.front() != '+' && text.front() != '-')) return std::nullopt;
+            *fromEnd = text.front() == '-';
+            text.remove_prefix(1);
+            if (!number(*place)) return std::nullopt;
+        }
+        g.X = x;
+        g.Y = y;
+    }
+    if (!text.empty() || (!g.Width && !g.X)) return std::nullopt;
+    return g;
+}
+
+void SetSetting(SaverSettingsRecord& s, const SettingDescription& d, int32_t v) {
+    std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { s.*f = v != 0; },
+                          [&](int32_t SaverSettingsRecord::*f) { s.*f = v; },
+                          // The dialog's number in hundredths: 100 is 1.0.
+                          [&](float SaverSettingsRecord::*f) { s.*f = static_cast<float>(v / 100.0); }},
+               d.Field);
+}
+
+std::string RangeText(const OptionRange& r) { return std::to_string(r.Min) + ".." + std::to_string(r.Max); }
 
 }  // namespace
 
@@ -68,6 +147,13 @@ std::string OptionName(std::string_view key) {
         }
     }
     return name;
+}
+
+std::optional<OptionRange> RangeOf(const SettingDescription& d) {
+    if (d.IsFlag()) return std::nullopt;
+    if (d.Control.empty()) return OptionRange{0, kAllGlyphKinds};  // Character: the sums of its four buttons
+    const ControlSpec& control = FindControl(std::string(d.Control));
+    return OptionRange{control.Min, control.Max};
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
@@ -96,41 +182,79 @@ void AddMessageLines(MessageListType& messages, std::string_view text) {
 ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* saverWindow,
                             const FileReader& readFile) {
     ProgramOptions options;
-    OptionStore store;
+    std::optional<int64_t> delay;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         // Both -name and --name, as every hack takes them.
         std::string_view name = arg;
         if (name.starts_with("--")) name.remove_prefix(2);
         else if (name.starts_with("-")) name.remove_prefix(1);
-        else throw OptionError("unexpected argument \"" + std::string(arg) + "\"");
+        else throw OptionError(Quoted(arg) + ": not an option");
         std::optional<std::string_view> inlineValue;
         if (const size_t eq = name.find('='); eq != std::string_view::npos) {
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
+        const std::string option = std::string("-").append(name);
         auto value = [&]() -> std::string {
             if (inlineValue) return std::string(*inlineValue);
-            if (i + 1 >= args.size()) throw OptionError("-" + std::string(name) + " needs a value");
+            if (i + 1 >= args.size()) throw OptionError(option + ": needs a value");
             return args[++i];
         };
         auto noValue = [&] {
-            if (inlineValue) throw OptionError("-" + std::string(name) + " takes no value");
+            if (inlineValue) throw OptionError(option + ": takes no value");
+        };
+        auto whole = [&]() {
+            const std::string text = value();
+            auto v = ParseWhole(text);
+            if (!v) throw OptionError(option + ": " + Quoted(text) + " is not a decimal whole number");
+            return std::pair{*v, text};
         };
 
+        const SettingDescription* setting = SettingOfOption(name);
+        const bool negated = name.starts_with("no-");
+        const SettingDescription* negatedFlag = negated ? SettingOfOption(name.substr(3)) : nullptr;
+        const GlyphKind* kind = GlyphKindOfOption(negated ? name.substr(3) : name);
         if (name == "help" || name == "h") {
             noValue();
             options.Help = true;
+        } else if (name == "version") {
+            noValue();
+            options.Version = true;
         } else if (name == "add-to-xscreensaver") {
             noValue();
             options.AddToXscreensaver = true;
         } else if (name == "root") {
             noValue();
             options.Root = true;
+        } else if (name == "window") {
+            noValue();
+            options.Root = false;
         } else if (name == "window-id") {
-            options.WindowId = WindowIdOrThrow(value(), "-window-id");
+            options.WindowId = WindowIdOrThrow(value(), option);
         } else if (name == "display") {
             options.Display = value();
+        } else if (name == "geometry") {
+            const std::string text = value();
+            options.Geometry = ParseGeometry(text);
+            if (!options.Geometry) throw OptionError(option + ": " + Quoted(text) + " is not a geometry (WxH+X+Y)");
+        } else if (name == "visual") {
+            const std::string text = value();
+            auto visual = ParseVisual(text);
+            if (!visual)
+                throw OptionError(option + ": " + Quoted(text) +
+                                  " is not a visual (default, best, a class such as TrueColor, or an id)");
+            options.Visual = *visual;
+        } else if (name == "install" || name == "mono") {
+            noValue();
+        } else if (name == "sync") {
+            noValue();
+            options.Synchronous = true;
+        } else if (name == "fps") {
+            noValue();
+            options.ShowFps = true;
+        } else if (name == "delay") {
+            delay = whole().first;
         } else if (name == "message") {
             const std::string text = value();
             // As the registry's message lines: empty and unprintable ones are passed over.
@@ -138,85 +262,167 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         } else if (name == "messages") {
             const std::string path = value();
             auto text = readFile(path);
-            if (!text)
-                throw OptionError("cannot read the message file \"" + path + "\" (a regular file of at most 16 MiB)");
+            if (!text) throw OptionError(option + ": cannot read " + Quoted(path) + " (a regular file of at most 16 MiB)");
             AddMessageLines(options.Messages, *text);
-        } else if (const SettingDescription* d = SettingOfOption(name)) {
-            if (d->IsFlag() && !inlineValue)
-                store.texts[std::string(d->Key)] = "True";
-            else
-                store.texts[std::string(d->Key)] = value();
-        } else if (const SettingDescription* flag = name.starts_with("no-") ? SettingOfOption(name.substr(3)) : nullptr;
-                   flag && flag->IsFlag()) {
+        } else if (setting && setting->IsFlag()) {
             noValue();
-            store.texts[std::string(flag->Key)] = "False";
+            SetSetting(options.Settings, *setting, 1);
+        } else if (negatedFlag && negatedFlag->IsFlag()) {
+            noValue();
+            SetSetting(options.Settings, *negatedFlag, 0);
+        } else if (setting) {
+            const auto [v, text] = whole();
+            const OptionRange range = *RangeOf(*setting);
+            if (v < range.Min || v > range.Max) throw OptionError(option + ": " + text + " is outside " + RangeText(range));
+            SetSetting(options.Settings, *setting, static_cast<int32_t>(v));
+        } else if (kind) {
+            // On the kinds as they stand here; 0 stands for all of them.
+            noValue();
+            int32_t& mask = options.Settings.Character;
+            if (mask == 0) mask = kAllGlyphKinds;
+            mask = negated ? mask & ~kind->Bit : mask | kind->Bit;
         } else {
-            throw OptionError("unknown option \"" + std::string(arg) + "\"");
+            throw OptionError(std::string(arg) + ": unknown option (--help lists the options)");
         }
     }
-    options.Settings = ReadSettings(store);
+    // Wherever it stands, as in other hacks: -speed is the dialog's, -delay xscreensaver's.
+    if (delay)
+        options.Settings.Speed = static_cast<float>(
+            static_cast<double>(std::clamp(*delay, kMinDelayUs, kMaxDelayUs)) / 50000.0 - 1.0);
     // xscreensaver starts its hacks with --root and names the window to draw on in the environment.
     if (!options.WindowId && saverWindow && *saverWindow)
         options.WindowId = WindowIdOrThrow(saverWindow, "XSCREENSAVER_WINDOW");
     return options;
 }
 
-std::vector<HelpGroup> HelpGroups() {
-    std::vector<HelpGroup> groups{
-        {"Where it draws (its own full-screen window unless told; that window ends on a key,\n"
-         "a click or the fourth mouse move):",
-         {{"-root", "the root window"},
-          {"-window-id ID", "the given window (decimal or 0x hexadecimal)"},
-          {"XSCREENSAVER_WINDOW", "in the environment, names the window unless -window-id does"},
-          {"-display NAME", "the X display (default $DISPLAY)"}}},
-        {"Messages, fallen as highlighted letters (printable ASCII lines only):",
-         {{"-message TEXT", "one message; give it as often as wanted"},
-          {"-messages FILE", "one message per line of FILE"}}},
-        {"Settings (ranges are the settings dialog's; other values are used as given).\n"
-         "Every setting also takes -name=TEXT, TEXT converted as the stored setting is:",
-         {}},
-    };
+std::vector<HelpSection> HelpSections() {
+    std::vector<HelpSection> sections;
+    sections.push_back(
+        {"Where it draws",
+         "Its own full-screen window unless told otherwise; that window ends on a key, a click or the fourth "
+         "mouse move.",
+         {{"-root", "The root window."},
+          {"-window", "Its own window, the default. Of -root and -window the last one counts."},
+          {"-window-id ID", "The given window: its id in decimal, or in hexadecimal after 0x."},
+          {"-display NAME", "The X display (default: $DISPLAY)."},
+          {"-geometry WxH+X+Y",
+           "The own window's size and place instead of the whole screen: WIDTHxHEIGHT, +X+Y or both, a minus "
+           "sign counting from the right or bottom edge."},
+          {"-visual NAME",
+           "The own window's visual: default (the screen's), best (the most bits of colour), a class such as "
+           "TrueColor, or a visual's id. The rain draws on TrueColor visuals of 16, 24, 30 or 32 bits; any other "
+           "ends the program with a message. The root window and a given window keep their own visual."},
+          {"-install", "Accepted and ignored: the own window always has a colormap of its own."},
+          {"-mono", "Accepted and ignored: the rain keeps its own colours."},
+          {"-sync", "Talks to the X server synchronously, to find an X error where it happens (slow)."}}});
+    sections.push_back(
+        {"Frames",
+         "",
+         {{"-fps", "Shows the frame rate in the lower left corner."},
+          {"-delay MICROSECONDS",
+           "The frame period, clamped to " + std::to_string(kMinDelayUs) + ".." + std::to_string(kMaxDelayUs) +
+               " (the periods of -speed -50..300). It overrides -speed wherever it stands."}}});
+    sections.push_back({"Messages",
+                        "Messages fall as highlighted letters; only lines of printable ASCII are kept.",
+                        {{"-message TEXT", "One message; give it as often as wanted."},
+                         {"-messages FILE", "One message per line of FILE, a regular file of at most 16 MiB."}}});
+
+    HelpSection settings{
+        "Settings",
+        "The settings dialog's, named after their keys. N is a decimal whole number: digits, with a minus sign "
+        "before them for a negative one (no plus sign, fraction, exponent or hexadecimal). A number outside its "
+        "range, or a text that is no such number, ends the program with code 1 and a message naming the option. "
+        "Of an option given twice the last one counts.",
+        {}};
     for (const SettingsGuideRow& row : SettingsGuide()) {
+        const SettingDescription& d = kSettings[SettingIndex(row.Key)];
         const std::string name = OptionName(row.Key);
-        if (kSettings[SettingIndex(row.Key)].IsFlag())
-            groups.back().Rows.push_back({"-" + name + ", -no-" + name, row.Meaning + ".\nDefault " + row.Default + "."});
-        else
-            groups.back().Rows.push_back(
-                {"-" + name + " N", row.Meaning + ".\nRange " + row.Range + "; default " + row.Default + "."});
+        std::string text = std::string(d.Meaning) + ".";
+        if (d.Key == "MostTopWindow")
+            text += " It applies to the program's own window only, not to the root window, a given window or "
+                    "xscreensaver's.";
+        if (d.IsFlag()) {
+            settings.Rows.push_back({"-" + name + ", -no-" + name, text + " Default " + row.Default + "."});
+            continue;
+        }
+        if (d.Key != "Character") {
+            // A bar's range says its unit; a list's names its entries in Japanese, told above in English.
+            const OptionRange range = *RangeOf(d);
+            const std::string rangeText = d.Bar.Max > d.Bar.Min
+                                              ? row.Range
+                                              : std::to_string(range.Min) + " to " + std::to_string(range.Max);
+            settings.Rows.push_back(
+                {"-" + name + " N", text + " Range " + rangeText + "; default " + row.Default + "."});
+            continue;
+        }
+        settings.Rows.push_back(
+            {"-" + name + " N",
+             text + " Range 0 to " + std::to_string(kAllGlyphKinds) + "; default " + row.Default +
+                 ". The options of the kinds below add a kind to the mask or take it away as it stands where they "
+                 "are given, left to right, a mask of 0 counting as all kinds: -character 2 -letters gives 3, "
+                 "-letters -character 2 gives 2. A mask left with no kind shows all kinds, as 0 does."});
+        for (const GlyphKind& k : kGlyphKinds)
+            settings.Rows.push_back({std::string("-").append(k.Name).append(", -no-").append(k.Name),
+                                     std::string(k.Caption) + " among the glyphs, or not: bit " +
+                                         std::to_string(k.Bit) + " of -character."});
     }
-    groups.push_back({"",
-                      {{"--add-to-xscreensaver",
-                        "adds ZarnekStyle to the list of hacks in ~/.xscreensaver (made from\n"
-                        "xscreensaver's defaults when missing), keeps a backup and ends"},
-                       {"-help", "this text"}}});
-    return groups;
+    sections.push_back(std::move(settings));
+    sections.push_back({"Other",
+                        "",
+                        {{"-add-to-xscreensaver",
+                          "Adds ZarnekStyle first to the list of hacks in ~/.xscreensaver, making that file from "
+                          "xscreensaver's defaults when there is none and keeping the file as it was in "
+                          "~/.xscreensaver.bak, says what it did and ends; run it once after installing. A list "
+                          "that already has an entry for zarnekstyle stays as it is."},
+                         {"-version", "Prints the program's name and version."},
+                         {"-help", "Prints this text."}}});
+    sections.push_back({"Environment",
+                        "",
+                        {{"XSCREENSAVER_WINDOW",
+                          "The window to draw on, unless -window-id names one (xscreensaver sets it)."},
+                         {"DISPLAY", "The X display, unless -display names one."}}});
+    return sections;
 }
 
+namespace {
+
+// `text` in lines of at most `width` characters after `indent` spaces.
+void Wrap(std::ostringstream& out, std::string_view text, size_t indent, size_t width) {
+    std::istringstream words{std::string(text)};
+    std::string word;
+    size_t used = 0;
+    while (words >> word) {
+        if (used > 0 && used + 1 + word.size() > width) {
+            out << "\n";
+            used = 0;
+        }
+        out << (used == 0 ? std::string(indent, ' ') : " ") << word;
+        used += (used == 0 ? 0 : 1) + word.size();
+    }
+    out << "\n";
+}
+
+}  // namespace
+
 std::string HelpText(std::string_view program) {
-    constexpr size_t kTextColumn = 22;
     std::ostringstream out;
     out << "Usage: " << program << " [OPTION]...\n"
-        << "Green digital rain of falling glyphs, for xscreensaver or on its own.\n";
-    for (const HelpGroup& group : HelpGroups()) {
-        out << "\n";
-        if (!group.Heading.empty()) out << group.Heading << "\n";
-        for (const HelpRow& row : group.Rows) {
-            out << "  " << row.Option;
-            // A short option and a one-line text share a line; others get the text below, indented.
-            if (row.Option.size() < kTextColumn && row.Text.find('\n') == std::string::npos) {
-                out << std::string(kTextColumn - row.Option.size(), ' ') << row.Text << "\n";
-                continue;
-            }
-            std::string_view text = row.Text;
-            while (!text.empty()) {
-                const size_t lf = text.find('\n');
-                out << "\n      " << text.substr(0, lf);
-                text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-            }
-            out << "\n";
+        << "Green digital rain of falling glyphs, for xscreensaver or on its own.\n"
+        << "Every option also takes the form --name, and a value also -name=VALUE.\n";
+    for (const HelpSection& s : HelpSections()) {
+        out << "\n" << s.Title << ":\n";
+        if (!s.Intro.empty()) Wrap(out, s.Intro, 2, 76);
+        for (const HelpRow& row : s.Rows) {
+            out << "  " << row.Option << "\n";
+            Wrap(out, row.Text, 6, 72);
         }
     }
     return out.str();
+}
+
+std::string VersionText(std::string_view program) {
+    return std::string(program) + " " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionBuild) + "." + std::to_string(kVersionRevision) + "\n";
 }
 
 }  // namespace zarnek

@@ -1,7 +1,7 @@
 #pragma once
-// The command line of the X11 program: where it draws, the 18 settings and the messages. Every
-// setting's text is converted by the same rules as the text the Windows program reads from the
-// registry, so both refuse the same values with the same words.
+// The command line of the X11 program: where it draws, the options every xscreensaver hack
+// takes, the settings and the messages. Numbers are decimal whole numbers only, checked against
+// the settings dialog's ranges; every refusal names its option.
 
 #include <cstdint>
 #include <functional>
@@ -15,10 +15,30 @@
 
 namespace zarnek {
 
-// An option that is unknown, lacks its value, or names a window or a file that cannot be used.
+// An option that is unknown, lacks its value, has a value out of its range or of the wrong form,
+// or names a window, a visual or a file that cannot be used. The text starts with what it is
+// about ("-letter-width: 100000 is outside 4..32"); the program puts its own name before it.
 class OptionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// -visual: the screen's default visual, the one with the most bits of colour, the first of a
+// class, or one by its id.
+struct VisualChoice {
+    enum class Kind { Default, Best, Class, Id } How = Kind::Default;
+    // Kind::Class: X's visual class numbers (StaticGray 0 .. DirectColor 5); only TrueColor (4)
+    // is drawn on.
+    int Class = 0;
+    unsigned long Id = 0;
+};
+
+// -geometry: the own window's size and place instead of the whole screen. A negative place
+// counts from the screen's right or bottom edge.
+struct WindowGeometry {
+    std::optional<uint32_t> Width, Height;
+    std::optional<int32_t> X, Y;
+    bool XFromRight = false, YFromBottom = false;
 };
 
 struct ProgramOptions {
@@ -27,9 +47,17 @@ struct ProgramOptions {
     bool Root = false;
     std::optional<unsigned long> WindowId;  // -window-id, or XSCREENSAVER_WINDOW; before Root
     std::string Display;                    // empty: $DISPLAY
+    VisualChoice Visual;
+    std::optional<WindowGeometry> Geometry;
+    bool ShowFps = false;
+    bool Synchronous = false;  // -sync
     bool Help = false;
+    bool Version = false;
     bool AddToXscreensaver = false;  // --add-to-xscreensaver: edit the user's list instead of drawing
 };
+
+// The frame period of -delay, in microseconds: the periods of Speed -50..300.
+inline constexpr int64_t kMinDelayUs = 25000, kMaxDelayUs = 200000;
 
 // A file's contents, or nothing when it cannot be read.
 using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
@@ -37,30 +65,37 @@ using FileReader = std::function<std::optional<std::string>(const std::string& p
 std::optional<std::string> ReadSmallFile(const std::string& path);
 
 // `args` without the program's name; `saverWindow` is XSCREENSAVER_WINDOW when it is set.
-// Raises OptionError, or ConversionError for a setting's text that does not convert.
+// Raises OptionError.
 ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* saverWindow,
                             const FileReader& readFile = ReadSmallFile);
 
 // The option of a setting: its key in lower case, words joined by '-' ("letter-width").
 std::string OptionName(std::string_view key);
 
-// One option as --help and the manual page list it: how it is written, with its argument, and
-// what it does (lines split at '\n').
-struct HelpRow {
-    std::string Option;
-    std::string Text;
+// The range a setting's option takes: the dialog's. None for a flag.
+struct OptionRange {
+    int32_t Min = 0, Max = 0;
 };
-// Options under a heading (which may be empty, and may hold '\n').
-struct HelpGroup {
-    std::string Heading;
+std::optional<OptionRange> RangeOf(const SettingDescription& d);
+
+// --help as rows: one per option, in sections. The help text and the manual page are made from
+// them.
+struct HelpRow {
+    std::string Option;  // as typed, with its value's name: "-letter-width N", "-alpha, -no-alpha"
+    std::string Text;    // one paragraph, sentences ending with '.'
+};
+struct HelpSection {
+    std::string Title;
+    std::string Intro;  // may be empty
     std::vector<HelpRow> Rows;
 };
+std::vector<HelpSection> HelpSections();
 
-// Every option, grouped: the one table behind --help and the manual page.
-std::vector<HelpGroup> HelpGroups();
-
-// The text of --help: every option with its meaning, its range and its default.
+// The text of --help: the usage line and the sections, wrapped for 80 columns.
 std::string HelpText(std::string_view program);
+
+// What -version prints: the program's name and version.
+std::string VersionText(std::string_view program);
 
 // Lines of a message file: split at LF, a CR before it dropped; kept as the message section's
 // lines are (not empty, printable ASCII only).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -33,6 +34,12 @@ int RecordXError(Display*, XErrorEvent* e) {
 
 constexpr double kPowerCheckMs = 1000;  // DPMS sends no event when the monitor goes off
 
+const char* ClassName(int visualClass) {
+    constexpr const char* kClasses[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
+                                        "DirectColor"};
+    return visualClass >= 0 && visualClass < 6 ? kClasses[visualClass] : "unknown";
+}
+
 // Held from a segment's creation until it is marked for removal, and by the end of the process:
 // no segment outlives the program, whenever it ends.
 std::mutex& SegmentLock() {
@@ -42,17 +49,16 @@ std::mutex& SegmentLock() {
 
 }  // namespace
 
-// The back buffer's pixels: a shared memory segment where one can be had, for the server to read
-// without a copy, else memory of the program's own. Made on the set-up's surface thread, so
-// without a word to the server: the window attaches it when it first shows it.
-class SharedPixels {
+// Memory the server can read without a copy: a shared memory segment where one can be had, else
+// memory of the program's own. Made without a word to the server: the window attaches it when
+// it first shows it.
+class SharedBytes {
 public:
-    SharedPixels(int32_t width, int32_t height) : width_(width), height_(height) {
-        if (width <= 0 || height <= 0) return;
-        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    explicit SharedBytes(size_t size) {
+        if (size == 0) return;
         {
             std::lock_guard hold(SegmentLock());
-            id_ = shmget(IPC_PRIVATE, count * sizeof(uint32_t), IPC_CREAT | 0600);
+            id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
             if (id_ >= 0) {
                 void* at = shmat(id_, nullptr, 0);
                 // Gone once both sides let go; Linux lets the server attach it until then.
@@ -60,28 +66,42 @@ public:
                 if (at == reinterpret_cast<void*>(-1))
                     id_ = -1;
                 else
-                    data_ = static_cast<uint32_t*>(at);
+                    data_ = static_cast<uint8_t*>(at);
             }
         }
         if (!data_) {
-            own_.resize(count);
-            data_ = own_.data();
+            own_.reset(new uint8_t[size]());  // storage for pixels of any width
+            data_ = own_.get();
         }
     }
-    ~SharedPixels() {
+    ~SharedBytes() {
         if (id_ >= 0) shmdt(data_);
     }
-    SharedPixels(const SharedPixels&) = delete;
-    SharedPixels& operator=(const SharedPixels&) = delete;
+    SharedBytes(const SharedBytes&) = delete;
+    SharedBytes& operator=(const SharedBytes&) = delete;
 
-    PixelView View() const { return {data_, width_, height_, width_}; }
+    uint8_t* Data() const { return data_; }
     int SegmentId() const { return id_; }
 
 private:
-    int32_t width_, height_;
     int id_ = -1;
-    uint32_t* data_ = nullptr;
-    std::vector<uint32_t> own_;
+    uint8_t* data_ = nullptr;
+    std::unique_ptr<uint8_t[]> own_;
+};
+
+// The back buffer's pixels, made on the set-up's surface thread.
+class SharedPixels {
+public:
+    SharedPixels(int32_t width, int32_t height)
+        : width_(width), height_(height),
+          bytes_(width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) * 4 : 0) {}
+
+    PixelView View() const { return {reinterpret_cast<uint32_t*>(bytes_.Data()), width_, height_, width_}; }
+    const SharedBytes& Bytes() const { return bytes_; }
+
+private:
+    int32_t width_, height_;
+    SharedBytes bytes_;
 };
 
 double MonotonicMs() {
@@ -111,7 +131,9 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     } else if (root) {
         window_ = RootWindow(display, screen_);
     } else {
-        OpenOwnWindow();
+        const XVisualInfo chosen = ChooseVisual();
+        CheckFormat(chosen.visual, chosen.depth);  // before a window is made with it
+        OpenOwnWindow(chosen);
     }
     XWindowAttributes a{};
     lastXError = 0;
@@ -120,13 +142,21 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
         std::snprintf(id, sizeof id, "0x%lx", window_);
         throw OptionError(std::string("there is no window ") + id);
     }
-    if (a.depth < 24 || a.visual->c_class != TrueColor || a.visual->red_mask != 0xFF0000 ||
-        a.visual->green_mask != 0xFF00 || a.visual->blue_mask != 0xFF)
-        throw OptionError("the window's visual is not 24-bit true colour");
+    CheckFormat(a.visual, a.depth);
     visual_ = a.visual;
     depth_ = a.depth;
     width_ = a.width;
     height_ = a.height;
+    if (options.ShowFps) {
+        font_ = XLoadQueryFont(display, "fixed");
+        if (!font_) throw OptionError("-fps: the X server has no font \"fixed\"");
+        XGCValues text{};
+        text.graphics_exposures = False;
+        text.foreground = format_->Pixel(0xFFFFFF);
+        text.background = format_->Pixel(0);
+        text.font = font_->fid;
+        fpsGc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground | GCBackground | GCFont, &text);
+    }
     run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, random_, options_.Settings, RunKind{},
                                        options_.Messages);
     // Resting until the window shows. It hears when it becomes viewable (VisibilityNotify) and when
@@ -135,7 +165,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     SelectEvents();
     XGCValues values{};
     values.graphics_exposures = False;
-    values.foreground = 0;  // black in 24-bit true colour
+    values.foreground = format_->Pixel(0);
     gc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground, &values);
     int event = 0, error = 0;
     dpms_ = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
@@ -146,24 +176,105 @@ XSaverWindow::~XSaverWindow() {
     run_->Release();
     Unbind();
     if (gc_) XFreeGC(display_, gc_);
+    if (fpsGc_) XFreeGC(display_, fpsGc_);
+    if (font_) XFreeFont(display_, font_);
     if (ownWindow_) XDestroyWindow(display_, window_);
     if (blankCursor_) XFreeCursor(display_, blankCursor_);
     XSync(display_, False);
     for (int fd : wakePipe_) close(fd);
 }
 
-void XSaverWindow::OpenOwnWindow() {
+// The visual of -visual, for the program's own window.
+XVisualInfo XSaverWindow::ChooseVisual() const {
+    const VisualChoice& choice = options_.Visual;
+    XVisualInfo wanted{};
+    wanted.screen = screen_;
+    long mask = VisualScreenMask;
+    switch (choice.How) {
+        case VisualChoice::Kind::Default:
+            wanted.visualid = XVisualIDFromVisual(DefaultVisual(display_, screen_));
+            mask |= VisualIDMask;
+            break;
+        case VisualChoice::Kind::Id:
+            wanted.visualid = choice.Id;
+            mask |= VisualIDMask;
+            break;
+        case VisualChoice::Kind::Class:
+            wanted.c_class = choice.Class;
+            mask |= VisualClassMask;
+            break;
+        case VisualChoice::Kind::Best:
+            wanted.c_class = TrueColor;
+            mask |= VisualClassMask;
+            break;
+    }
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display_, mask, &wanted, &count);
+    if (!found || count == 0) {
+        if (found) XFree(found);
+        char text[80];
+        if (choice.How == VisualChoice::Kind::Id)
+            std::snprintf(text, sizeof text, "-visual: the screen has no visual 0x%lx", choice.Id);
+        else
+            std::snprintf(text, sizeof text, "-visual: the screen has no %s visual",
+                          ClassName(wanted.c_class));
+        throw OptionError(text);
+    }
+    // The most bits of colour; of equals the smaller depth, which spends none on alpha.
+    XVisualInfo chosen = found[0];
+    auto colourBits = [](const XVisualInfo& v) { return std::popcount(v.red_mask | v.green_mask | v.blue_mask); };
+    if (choice.How == VisualChoice::Kind::Best)
+        for (int i = 1; i < count; ++i)
+            if (colourBits(found[i]) > colourBits(chosen) ||
+                (colourBits(found[i]) == colourBits(chosen) && found[i].depth < chosen.depth))
+                chosen = found[i];
+    XFree(found);
+    return chosen;
+}
+
+void XSaverWindow::CheckFormat(Visual* visual, int depth) {
+    int bitsPerPixel = 0;
+    int count = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display_, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == depth) {
+                bitsPerPixel = formats[i].bits_per_pixel;
+                scanlinePad_ = formats[i].scanline_pad;
+            }
+        XFree(formats);
+    }
+    if (visual->c_class == TrueColor)
+        format_ = VisualFormat::Of(static_cast<uint32_t>(visual->red_mask), static_cast<uint32_t>(visual->green_mask),
+                                   static_cast<uint32_t>(visual->blue_mask), depth, bitsPerPixel);
+    if (format_ && scanlinePad_ % 8 == 0 && scanlinePad_ > 0) return;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the visual 0x%lx (%s, depth %d, %d bits a pixel) is not one the rain draws on: TrueColor of "
+                  "16, 24, 30 or 32 bits",
+                  XVisualIDFromVisual(visual), ClassName(visual->c_class), depth, bitsPerPixel);
+    throw OptionError(text);
+}
+
+void XSaverWindow::OpenOwnWindow(const XVisualInfo& visual) {
     const Window root = RootWindow(display_, screen_);
-    const unsigned w = static_cast<unsigned>(DisplayWidth(display_, screen_));
-    const unsigned h = static_cast<unsigned>(DisplayHeight(display_, screen_));
-    XVisualInfo info{};
-    if (!XMatchVisualInfo(display_, screen_, 24, TrueColor, &info))
-        throw OptionError("the display offers no 24-bit true colour visual");
+    const auto screenW = static_cast<unsigned>(DisplayWidth(display_, screen_));
+    const auto screenH = static_cast<unsigned>(DisplayHeight(display_, screen_));
+    unsigned w = screenW, h = screenH;
+    int x = 0, y = 0;
+    const std::optional<WindowGeometry>& g = options_.Geometry;
+    if (g && g->Width) {
+        w = *g->Width;
+        h = *g->Height;
+    }
+    if (g && g->X) {
+        x = g->XFromRight ? static_cast<int>(screenW) - static_cast<int>(w) - *g->X : *g->X;
+        y = g->YFromBottom ? static_cast<int>(screenH) - static_cast<int>(h) - *g->Y : *g->Y;
+    }
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
-    attributes.colormap = XCreateColormap(display_, root, info.visual, AllocNone);
-    window_ = XCreateWindow(display_, root, 0, 0, w, h, 0, 24, InputOutput, info.visual,
+    attributes.colormap = XCreateColormap(display_, root, visual.visual, AllocNone);
+    window_ = XCreateWindow(display_, root, x, y, w, h, 0, visual.depth, InputOutput, visual.visual,
                             CWBackPixel | CWBorderPixel | CWColormap, &attributes);
     ownWindow_ = true;
     XStoreName(display_, window_, "ZarnekStyleSSMainForm");
@@ -171,11 +282,22 @@ void XSaverWindow::OpenOwnWindow() {
     XSetClassHint(display_, window_, &hint);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
-    // Full screen, and above every other window when asked to be.
-    Atom states[2] = {XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False),
-                      XInternAtom(display_, "_NET_WM_STATE_ABOVE", False)};
+    // Full screen unless placed by -geometry, and above every other window when asked to be.
+    std::vector<Atom> states;
+    if (g) {
+        XSizeHints size{};
+        size.flags = USPosition | USSize;
+        size.x = x;
+        size.y = y;
+        size.width = static_cast<int>(w);
+        size.height = static_cast<int>(h);
+        XSetWMNormalHints(display_, window_, &size);
+    } else {
+        states.push_back(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+    }
+    if (options_.Settings.MostTopWindow) states.push_back(XInternAtom(display_, "_NET_WM_STATE_ABOVE", False));
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states), options_.Settings.MostTopWindow ? 2 : 1);
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
     // The pointer is hidden over the rain.
     char nothing = 0;
     Pixmap empty = XCreateBitmapFromData(display_, window_, &nothing, 1, 1);
@@ -303,20 +425,27 @@ SurfaceFactory XSaverWindow::SurfaceMaker() {
     };
 }
 
+// The layout of an image's data as the program writes it: 3-byte pixels least significant byte
+// first, others in the processor's order.
+static int DataByteOrder(int bytesPerPixel) {
+    return bytesPerPixel == 3 || std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+}
+
 // Shared memory where the server can attach the segment (a remote one cannot: the attach fails
-// with an X error), else the pixels go with each copy.
-void XSaverWindow::Bind(const std::shared_ptr<const void>& owner) {
-    if (shown_.pixels == owner) return;
-    Unbind();
-    auto pixels = std::static_pointer_cast<const SharedPixels>(owner);  // made by SurfaceMaker
-    const PixelView view = pixels->View();
-    if (view.Width <= 0 || view.Height <= 0) return;
-    const auto w = static_cast<unsigned>(view.Width), h = static_cast<unsigned>(view.Height);
-    char* data = reinterpret_cast<char*>(view.Bits);
-    if (pixels->SegmentId() >= 0 && XShmQueryExtension(display_)) {
-        shown_.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, data, &shown_.segment, w, h);
-        if (shown_.image) {
-            shown_.segment.shmid = pixels->SegmentId();
+// with an X error, and one of another byte order reads it otherwise), else the pixels go with
+// each copy.
+XImage* XSaverWindow::MakeImage(char* data, unsigned width, unsigned height, int bytesPerLine, int segmentId) {
+    const auto depth = static_cast<unsigned>(depth_);
+    const int order = DataByteOrder(format_->BytesPerPixel());
+    if (segmentId >= 0 && XShmQueryExtension(display_)) {
+        XImage* image = XShmCreateImage(display_, visual_, depth, ZPixmap, data, &shown_.segment, width, height);
+        if (image && (image->byte_order != order || image->bytes_per_line != bytesPerLine)) {
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+        }
+        if (image) {
+            shown_.segment.shmid = segmentId;
             shown_.segment.shmaddr = data;
             shown_.segment.readOnly = False;
             lastXError = 0;
@@ -325,16 +454,35 @@ void XSaverWindow::Bind(const std::shared_ptr<const void>& owner) {
             XSync(display_, False);
             XSetErrorHandler(previous);
             shown_.shared = attached && lastXError == 0;
-            if (!shown_.shared) {
-                shown_.image->data = nullptr;
-                XDestroyImage(shown_.image);
-                shown_.image = nullptr;
-            }
+            if (shown_.shared) return image;
+            image->data = nullptr;
+            XDestroyImage(image);
         }
     }
-    if (!shown_.image)
-        shown_.image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data, w, h, 32,
-                                    view.Width * 4);
+    XImage* image = XCreateImage(display_, visual_, depth, ZPixmap, 0, data, width, height, scanlinePad_, bytesPerLine);
+    if (image) image->byte_order = order;  // Xlib reorders the bytes for a server that differs
+    return image;
+}
+
+void XSaverWindow::Bind(const std::shared_ptr<const void>& owner) {
+    if (shown_.pixels == owner) return;
+    Unbind();
+    auto pixels = std::static_pointer_cast<const SharedPixels>(owner);  // made by SurfaceMaker
+    const PixelView view = pixels->View();
+    if (view.Width <= 0 || view.Height <= 0) return;
+    const auto w = static_cast<unsigned>(view.Width), h = static_cast<unsigned>(view.Height);
+    if (format_->TakesBackBuffer()) {
+        shown_.image = MakeImage(reinterpret_cast<char*>(view.Bits), w, h, view.Width * 4,
+                                 pixels->Bytes().SegmentId());
+    } else {
+        // Rows padded as the server pads them, so that a shared image reads them where they are.
+        const size_t pad = static_cast<size_t>(scanlinePad_);
+        const size_t rowBits = static_cast<size_t>(w) * static_cast<size_t>(format_->BytesPerPixel()) * 8;
+        const size_t bytesPerLine = (rowBits + pad - 1) / pad * pad / 8;
+        shown_.converted = std::make_unique<SharedBytes>(bytesPerLine * h);
+        shown_.image = MakeImage(reinterpret_cast<char*>(shown_.converted->Data()), w, h,
+                                 static_cast<int>(bytesPerLine), shown_.converted->SegmentId());
+    }
     if (!shown_.image) throw std::bad_alloc();
     shown_.pixels = pixels;
 }
@@ -357,17 +505,39 @@ void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool wh
     std::vector<PixelRect> rects = surface.TakeChanged();
     if (whole) rects.assign(1, PixelRect{0, 0, shown_.image->width, shown_.image->height});
     for (const PixelRect& r : rects) {
+        if (shown_.converted)
+            format_->Convert(shown_.pixels->View(), r, shown_.converted->Data(),
+                             static_cast<size_t>(shown_.image->bytes_per_line));
         const unsigned w = static_cast<unsigned>(r.Right - r.Left), h = static_cast<unsigned>(r.Bottom - r.Top);
         if (shown_.shared)
             XShmPutImage(display_, window_, gc_, shown_.image, r.Left, r.Top, left + r.Left, top + r.Top, w, h, False);
         else
             XPutImage(display_, window_, gc_, shown_.image, r.Left, r.Top, left + r.Left, top + r.Top, w, h);
     }
+    if (options_.ShowFps) ShowFrameRate();
     // The server reads a shared image when it carries out the copy: the next frame draws after it did.
     if (shown_.shared)
         XSync(display_, False);
     else
         XFlush(display_);
+}
+
+// Frames shown per second, measured over about a second, drawn over the rain after every frame as
+// other hacks draw theirs.
+void XSaverWindow::ShowFrameRate() {
+    const double now = MonotonicMs();
+    if (rate_.since < 0) rate_.since = now;
+    ++rate_.frames;
+    if (now - rate_.since >= 1000) {
+        rate_.perSecond = rate_.frames * 1000.0 / (now - rate_.since);
+        rate_.frames = 0;
+        rate_.since = now;
+    }
+    if (rate_.perSecond < 0) return;
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "FPS: %5.1f", rate_.perSecond);
+    constexpr int kMargin = 10;
+    XDrawImageString(display_, window_, fpsGc_, kMargin, height_ - kMargin - font_->descent, text, length);
 }
 
 void XSaverWindow::FillBlack(const PixelRect& area) {

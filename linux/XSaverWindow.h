@@ -5,18 +5,22 @@
 // scene, pacing and threads, is the RunDriver's.
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
 #include <memory>
+#include <optional>
 
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
+#include "linux/VisualFormat.h"
 #include "model/Random.h"
 #include "model/TickClock.h"
 #include "saver/RunDriver.h"
 
 namespace zarnek {
 
+class SharedBytes;
 class SharedPixels;
 
 // Milliseconds of the monotonic clock.
@@ -28,8 +32,8 @@ public:
         JpegImage Normal, Hilight;
     };
 
-    // Raises OptionError when the given window does not exist or has a visual the program does not
-    // draw on (anything but 24-bit true colour).
+    // Raises OptionError when the given window does not exist, when -visual names none of the
+    // screen's, or when the window's visual is not a TrueColor one the program draws on.
     XSaverWindow(Display* display, const ProgramOptions& options, std::shared_ptr<const Atlases> atlases);
     ~XSaverWindow() override;
     XSaverWindow(const XSaverWindow&) = delete;
@@ -49,22 +53,35 @@ private:
     public:
         uint32_t Now() override;
     };
-    // The back buffer as an image the server can read.
+    // The back buffer as an image the server can read: the buffer itself, or its pixels converted
+    // to the visual's layout, changed areas only, when the visual does not take them as they are.
     struct ShownImage {
         std::shared_ptr<const SharedPixels> pixels;
+        std::unique_ptr<SharedBytes> converted;
         XImage* image = nullptr;
         XShmSegmentInfo segment{};
         bool shared = false;
     };
+    // The frame rate of -fps: frames shown over the last second or so.
+    struct FrameRate {
+        double since = -1;
+        int frames = 0;
+        double perSecond = -1;  // none measured yet
+    };
 
-    void OpenOwnWindow();
+    XVisualInfo ChooseVisual() const;
+    // Sets format_, or raises OptionError for a visual the program does not draw on.
+    void CheckFormat(Visual* visual, int depth);
+    void OpenOwnWindow(const XVisualInfo& visual);
     void SelectEvents();
     void HandlePending();
     void Handle(const XEvent& e);
     void Stop();
     void CheckDisplayPower(double now);
     void Bind(const std::shared_ptr<const void>& pixels);
+    XImage* MakeImage(char* data, unsigned width, unsigned height, int bytesPerLine, int segmentId);
     void Unbind();
+    void ShowFrameRate();
 
     // What the run asks of its window.
     double Now() override;
@@ -85,7 +102,12 @@ private:
     bool ownWindow_ = false;
     Visual* visual_ = nullptr;
     int depth_ = 0;
+    std::optional<VisualFormat> format_;
+    int scanlinePad_ = 32;
     GC gc_ = nullptr;
+    GC fpsGc_ = nullptr;
+    XFontStruct* font_ = nullptr;  // for -fps
+    FrameRate rate_;
     Cursor blankCursor_ = 0;
     Atom deleteWindow_ = 0;
     int width_ = 0, height_ = 0;

@@ -10,36 +10,10 @@
 namespace zarnek {
 namespace {
 
-// The dialog's captions in English: the row, and the words at the two ends of its bar.
-struct Caption {
-    std::string_view Key, Label, Low, High;
-};
-constexpr Caption kCaptions[] = {
-    {"Alpha", "Use alpha blending", "", ""},
-    {"MostTopWindow", "Always show the saver in front", "", ""},
-    {"LetterWidth", "Glyph width", "Small", "Large"},
-    {"LetterHeight", "Glyph height", "Small", "Large"},
-    {"Volume", "Amount of columns", "Few", "Many"},
-    {"Speed", "Screen update speed", "Fast", "Slow"},
-    {"SukaRate", "Sparseness", "Packed", "Sparse"},
-    {"ChangeSpeed", "Flicker speed", "Fast", "Slow"},
-    {"FillRate", "Column density", "A little", "A lot"},
-    {"MessageRate", "Message rate", "Never", "Often"},
-    {"Destroy", "A column does not wrap at the bottom", "", ""},
-    {"Character", "Kinds of glyphs: 1 letters + 2 digits + 4 katakana + 8 symbols", "", ""},
-    {"LifeLength", "Glyph lifetime", "Short", "Long"},
-    {"LifeLengthError", "Lifetime spread", "None", "Much"},
-    {"CommitSuicide", "Glyphs always vanish after a while", "", ""},
-    {"RowLength", "Greatest column length", "Short", "Long"},
-    {"RowLengthError", "Length spread", "None", "Much"},
-    {"FromUpperSide", "Columns always fall from the top", "", ""},
-    {"ScaleWithDisplay", "Glyph size follows the display scale", "", ""},
-};
-
-const Caption& CaptionOf(std::string_view key) {
-    for (const Caption& c : kCaptions)
-        if (c.Key == key) return c;
-    throw std::logic_error("no caption for a setting");
+// A check box that adds one argument when its state is not the default.
+void CheckBox(std::ostringstream& out, std::string_view id, std::string_view label, bool on) {
+    out << "    <boolean id=\"" << id << "\" _label=\"" << label << "\" "
+        << (on ? "arg-unset=\"--no-" : "arg-set=\"--") << id << "\"/>\n";
 }
 
 }  // namespace
@@ -53,9 +27,11 @@ std::string XscreensaverConfig() {
         << "  <hgroup>\n   <vgroup>\n";
     size_t sliders = 0;
     for (const SettingDescription& d : kSettings) {
+        // Only the bars: the glyph kinds come as check boxes below, and xscreensaver gives each monitor a
+        // window of its own, so the monitor choice has nothing to act on.
         if (d.IsFlag() || d.Bar.Max <= d.Bar.Min) continue;
         const std::string name = OptionName(d.Key);
-        const Caption& c = CaptionOf(d.Key);
+        const EnglishCaption& c = d.Caption;
         const long fallback = std::visit(
             Overloaded{[&](bool SaverSettingsRecord::*) { return 0L; },
                        [&](int32_t SaverSettingsRecord::*f) { return static_cast<long>(defaults.*f); },
@@ -70,17 +46,16 @@ std::string XscreensaverConfig() {
     }
     out << "   </vgroup>\n  </hgroup>\n\n  <hgroup>\n   <vgroup>\n";
     for (const SettingDescription& d : kSettings) {
-        if (!d.IsFlag()) continue;
-        const std::string name = OptionName(d.Key);
-        const bool on = defaults.*std::get<bool SaverSettingsRecord::*>(d.Field);
-        out << "    <boolean id=\"" << name << "\" _label=\"" << CaptionOf(d.Key).Label << "\" "
-            << (on ? "arg-unset=\"--no-" : "arg-set=\"--") << name << "\"/>\n";
+        // Always in front acts on the program's own window only, never on xscreensaver's.
+        if (!d.IsFlag() || d.Key == "MostTopWindow") continue;
+        CheckBox(out, OptionName(d.Key), d.Caption.Label, defaults.*std::get<bool SaverSettingsRecord::*>(d.Field));
     }
-    out << "   </vgroup>\n   <vgroup>\n"
-        << "    <number id=\"character\" type=\"spinbutton\" arg=\"--character %\"\n"
-        << "            _label=\"" << CaptionOf("Character").Label << "\" low=\"0\" high=\"15\" default=\""
-        << defaults.Character << "\"/>\n"
-        << "    <string id=\"message\" _label=\"Message\" arg=\"--message %\"/>\n"
+    out << "    <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"--fps\"/>\n";
+    out << "   </vgroup>\n   <vgroup>\n";
+    // The kinds shown by default are all of them.
+    static_assert(SaverSettingsRecord{}.Character == kAllGlyphKinds);
+    for (const GlyphKind& k : kGlyphKinds) CheckBox(out, k.Name, k.Caption, true);
+    out << "    <string id=\"message\" _label=\"Message\" arg=\"--message %\"/>\n"
         << "    <file id=\"messages\" _label=\"Message file (one per line)\" arg=\"--messages %\"/>\n"
         << "   </vgroup>\n  </hgroup>\n\n"
         << "  <_description>\n"

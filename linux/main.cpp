@@ -19,7 +19,6 @@
 #include "linux/Options.h"
 #include "linux/XSaverWindow.h"
 #include "linux/XscreensaverList.h"
-#include "startup/Settings.h"
 
 namespace {
 
@@ -64,14 +63,11 @@ int main(int argc, char** argv) {
     ProgramOptions options;
     try {
         options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
-    } catch (const ConversionError& e) {
-        std::cerr << ConversionErrorText(e, "the option -" + OptionName(e.Key()), "\n") << "\n";
-        return 1;
     } catch (const OptionError& e) {
-        return Fail(std::string(e.what()) + " (--help lists the options)");
+        return Fail(e.what());
     }
-    if (options.Help) {
-        std::cout << HelpText("zarnekstyle");
+    if (options.Help || options.Version) {
+        std::cout << (options.Help ? HelpText("zarnekstyle") : VersionText("zarnekstyle"));
         return 0;
     }
     if (options.AddToXscreensaver) {
@@ -99,6 +95,7 @@ int main(int argc, char** argv) {
     Display* display = XOpenDisplay(options.Display.empty() ? nullptr : options.Display.c_str());
     if (!display) return Fail("cannot open the display \"" + std::string(XDisplayName(options.Display.c_str())) + "\"");
     XSetIOErrorHandler(OnLostDisplay);
+    if (options.Synchronous) XSynchronize(display, True);
 
     int code = 0;
     try {

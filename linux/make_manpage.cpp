@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: make_manpage VERSION\n";
         return 2;
     }
-    std::cout << zarnek::ManPage(zarnek::HelpGroups(), argv[1]);
+    std::cout << zarnek::ManPage(zarnek::HelpSections(), argv[1]);
     return std::cout ? 0 : 1;
 }

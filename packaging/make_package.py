@@ -32,7 +32,12 @@ LICENSES = [
     ("licenses/DejaVu-copyright.txt", "/usr/share/doc/fonts-dejavu-core/copyright", "utf-8"),
     ("licenses/IPAfont-copyright.txt", "/usr/share/doc/fonts-ipafont-gothic/copyright", "utf-8"),
     ("licenses/IPAfont-readme.txt", "/usr/share/doc/fonts-ipafont-gothic/Readme_IPAfont00303.txt", "cp932"),
+    # The dialog's font, cut from IPAPGothic: how the IPA Font License's conditions on a derived
+    # font are met.
+    ("licenses/ZarnekStyleDialog-font.txt", os.path.join(HERE, "ZarnekStyleDialog-font.txt"), "utf-8"),
 ]
+# The derived font itself, which that licence asks to be passed on with the program that carries it.
+DIALOG_FONT = ("fonts/ZarnekStyleDialog.ttf", os.path.join(HERE, "..", "assets", "ZarnekStyleDialog.ttf"))
 
 
 def windows_text(text):
@@ -171,6 +176,8 @@ def package(args, work):
     for name, source, encoding in LICENSES:
         with open(source, encoding=encoding) as f:
             files[name] = windows_text(f.read())
+    with open(DIALOG_FONT[1], "rb") as f:
+        files[DIALOG_FONT[0]] = f.read()
     files["SHA256SUMS"] = "".join(f"{hashlib.sha256(files[n]).hexdigest()}  {n}\n" for n in sorted(files)).encode()
 
     msi = build_msi(args, files, work)

@@ -10,6 +10,7 @@
 #include "assets/resource.h"
 #include "model/Numeric.h"
 #include "saver/FramePacer.h"
+#include "startup/MessageTexts.h"
 #include "startup/ProcessState.h"
 #include "startup/WideText.h"
 #include "startup/modWindowSetting.h"
@@ -19,7 +20,7 @@ namespace {
 
 void ShowRunError(const std::string& description) {
     std::wstring text = L"Error - InitSS\r\n" + Widen(description);
-    MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+    MessageBoxW(nullptr, text.c_str(), Widen(kErrorCaption).c_str(), MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
 constexpr UINT kPointerDown = 0x0246;  // WM_POINTERDOWN: a touch or pen contact, from Windows 8 on

@@ -11,7 +11,9 @@ packages=(
   g++-aarch64-linux-gnu qemu-user googletest
   wine64 xvfb imagemagick xdotool
   fonts-ipafont-gothic
-  python3 python3-pil fonts-dejavu-core
+  python3 python3-pil python3-fonttools fonts-dejavu-core
+  locales
+  msitools wixl faketime osslsigncode openssl
   git unzip
   libx11-dev libxext-dev libjpeg62-turbo-dev
   dpkg-dev lintian man-db xscreensaver

@@ -1,10 +1,13 @@
 #include "settings_dialog/SettingForm.h"
 
+#include <commctrl.h>
+
 #include <cmath>
 
 #include "assets/resource.h"
 #include "settings_dialog/DialogLayout.h"
 #include "startup/ProcessState.h"
+#include "startup/SettingsGuide.h"
 #include "startup/Settings.h"
 #include "startup/Version.h"
 #include "startup/WideText.h"
@@ -41,15 +44,18 @@ bool FaceInstalled(const wchar_t* face) {
     return found;
 }
 
-// The first installed proportional Japanese user-interface face; where none of them is, the
-// Shift-JIS character set alone still picks a face with Japanese glyphs.
-const wchar_t* JapaneseUiFace() {
-    static const wchar_t* const face = [] {
-        for (const wchar_t* candidate : {L"Yu Gothic UI", L"Meiryo UI", L"MS UI Gothic", L"IPAPGothic"})
-            if (FaceInstalled(candidate)) return candidate;
-        return L"";
-    }();
-    return face;
+// Proportional Japanese user-interface faces, the first installed one serves; IPAPGothic, the
+// face the carried font is cut from, among them, so that installing it brings the original back.
+constexpr const wchar_t* kJapaneseUiFaces[] = {L"Yu Gothic UI", L"Meiryo UI", L"MS UI Gothic", L"IPAPGothic"};
+
+// Adds the carried font for this process alone; an empty owner where it cannot be.
+UniqueFontResource LoadCarriedFont(HINSTANCE instance) {
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(IDR_DIALOG_FONT), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) return {};
+    DWORD count = 0;
+    return UniqueFontResource(AddFontMemResourceEx(data, SizeofResource(instance, found), nullptr, &count));
 }
 
 // Requested with the Shift-JIS character set, so that a face with Japanese glyphs is chosen
@@ -62,6 +68,20 @@ UniqueFont MakeFont(const wchar_t* face, double points, int dpi) {
     lf.lfQuality = CLEARTYPE_QUALITY;
     wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
     return UniqueFont(CreateFontIndirectW(&lf));
+}
+
+// A drop-down list is sized together with its open list. Its closed field takes the designed
+// height whatever the font, so that the row below keeps its place. The field's height as set and
+// as read back differ by a frame that differs between systems: the second try corrects the first.
+void FitClosedHeight(HWND list, int height) {
+    auto field = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int tries = 0; tries < 2; ++tries) {
+        RECT r;
+        GetWindowRect(list, &r);
+        if (r.bottom - r.top == height) return;
+        field += height - (r.bottom - r.top);
+        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
 }
 
 // The character-class button for bit value 2 to the power i of `Character`.
@@ -78,7 +98,8 @@ Win32Control Win32For(const ControlSpec& c) {
     switch (c.Kind) {
         case ControlKind::Label: {
             DWORD align = c.Alignment == Align::Center ? SS_CENTER : c.Alignment == Align::Right ? SS_RIGHT : SS_LEFT;
-            return {L"STATIC", common | align | SS_NOPREFIX, 0};
+            // SS_NOTIFY: a label takes the pointer, so that its tooltip sees it.
+            return {L"STATIC", common | align | SS_NOPREFIX | SS_NOTIFY, 0};
         }
         case ControlKind::CheckBox:
             return {L"BUTTON", common | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
@@ -86,6 +107,8 @@ Win32Control Win32For(const ControlSpec& c) {
             return {L"BUTTON", common | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, 0};
         case ControlKind::ScrollBar:
             return {L"SCROLLBAR", common | WS_TABSTOP | SBS_HORZ, 0};
+        case ControlKind::DropDownList:
+            return {L"COMBOBOX", common | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
         case ControlKind::MultiLineText:
             return {L"EDIT",
                     common | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL |
@@ -106,12 +129,15 @@ int SettingForm::Run(SettingsStore& store) {
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
         // Escape closes nothing. A multi-line edit that has served the dialog manager answers
-        // Escape by posting WM_CLOSE to its parent, which would close and store: no control sees it.
-        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) continue;
+        // Escape by posting WM_CLOSE to its parent, which would close and store: no control sees
+        // it, but an open drop-down list, which it closes.
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && !form.ListOpen()) continue;
         // Tab, arrow keys and Alt+O work as in a dialog box.
-        if (IsWindow(form.hwnd_) && IsDialogMessageW(form.hwnd_, &m)) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
+        if (!IsWindow(form.hwnd_) || !IsDialogMessageW(form.hwnd_, &m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        if (IsWindow(form.hwnd_)) form.FollowFocus(m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST);
     }
     return 0;
 }
@@ -147,28 +173,103 @@ void SettingForm::Create() {
             SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, c.Min, c.Max, 0, c.Min, 0};
             SetScrollInfo(control, SB_CTL, &si, FALSE);
         }
+        for (const char* item : c.Items)
+            SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
         controls_[c.Name] = control;
     }
+    ChooseFaces();
+    AddTips();
     Layout(dpi);
     // The version stands in front of the black title band.
     SetWindowPos(Control("labVersion"), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void SettingForm::ChooseFaces() {
+    captionFace_.clear();
+    for (const wchar_t* face : kJapaneseUiFaces)
+        if (captionFace_.empty() && FaceInstalled(face)) captionFace_ = face;
+    if (captionFace_.empty()) {
+        carriedFont_ = LoadCarriedFont(GetModuleHandleW(nullptr));
+        // Left empty, the Shift-JIS character set alone still picks some face with Japanese glyphs.
+        if (carriedFont_) captionFace_ = kCarriedFace;
+    }
+    // Without "Zarnek" the font mapper would pick any Japanese face, one without Latin letters too.
+    titleFace_ = FaceInstalled(L"Zarnek") ? L"Zarnek" : captionFace_;
+}
+
+void SettingForm::AddTips() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&classes);
+    for (HWND* tip : {&tips_, &focusTip_}) {
+        // Owned by the dialog, so they go with it.
+        *tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance,
+                               nullptr);
+    }
+    // Long enough to read a setting's meaning, range and default.
+    SendMessageW(tips_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+    for (const ControlTip& tip : ControlTips()) {
+        HWND control = Control(tip.Control);
+        std::wstring& text = tipTexts_[control] = Widen(tip.Text);
+        TOOLINFOW tool{sizeof tool};
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = text.data();
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    TOOLINFOW focus{sizeof focus};
+    focus.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    focus.hwnd = hwnd_;
+    focus.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(focusTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&focus));
+}
+
+void SettingForm::FollowFocus(bool byKey) {
+    HWND focus = GetFocus();
+    if (focus == lastFocus_) return;
+    lastFocus_ = focus;
+    TOOLINFOW tool{sizeof tool};
+    tool.hwnd = hwnd_;
+    auto tip = tipTexts_.find(focus);
+    if (!byKey || tip == tipTexts_.end()) {
+        SendMessageW(focusTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    // Under the control, where it hides none of its own caption.
+    RECT r;
+    GetWindowRect(focus, &r);
+    tool.lpszText = tip->second.data();
+    SendMessageW(focusTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(focusTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(r.left, r.bottom + 2));
+    SendMessageW(focusTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+}
+
 void SettingForm::Layout(int dpi) {
     // The old fonts go only once no control uses them any more.
-    UniqueFont ui = MakeFont(JapaneseUiFace(), 9, dpi);
-    UniqueFont title = MakeFont(L"Zarnek", 21.75, dpi);
-    UniqueFont version = MakeFont(L"Zarnek", 9, dpi);
-    UniqueFont button = MakeFont(L"Zarnek", 9.75, dpi);
+    UniqueFont ui = MakeFont(captionFace_.c_str(), 9, dpi);
+    UniqueFont title = MakeFont(titleFace_.c_str(), 21.75, dpi);
+    UniqueFont version = MakeFont(titleFace_.c_str(), 9, dpi);
+    UniqueFont button = MakeFont(titleFace_.c_str(), 9.75, dpi);
     for (const ControlSpec& c : DialogControls()) {
         HWND control = Control(c.Name);
+        const int height = TwipsToPixels(c.Height, dpi);
+        const int withOpenList = height * (static_cast<int>(c.Items.size()) + 1);
         SetWindowPos(control, nullptr, TwipsToPixels(c.Left, dpi), TwipsToPixels(c.Top, dpi),
-                     TwipsToPixels(c.Width, dpi), TwipsToPixels(c.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+                     TwipsToPixels(c.Width, dpi), c.Items.empty() ? height : withOpenList,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         HFONT font = c.Font == FontKind::Title     ? title.get()
                      : c.Font == FontKind::Version ? version.get()
                      : c.Font == FontKind::Button  ? button.get()
                                                    : ui.get();
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (c.Kind == ControlKind::DropDownList) FitClosedHeight(control, height);
+    }
+    // The tips quote captions too: in the captions' face they read wherever the captions do.
+    for (HWND tip : {tips_, focusTip_}) {
+        SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, MulDiv(360, dpi, 96));
+        SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(ui.get()), TRUE);
     }
     uiFont_ = std::move(ui);
     titleFont_ = std::move(title);
@@ -193,17 +294,8 @@ void SettingForm::OnLoad() {
     SetWindowTextW(Control("labVersion"),
                    Widen(VersionCaption(kVersionMajor, kVersionMinor, kVersionRevision)).c_str());
 
-    const DialogValues shown = ShownValues(SaverSettings);
-    for (size_t i = 0; i < kSettings.size(); ++i) {
-        const SettingDescription& d = kSettings[i];
-        if (d.Control.empty()) {
-            for (int b = 0; b < 4; ++b) Tick(CharButtonName(b), (shown[i] & (1 << b)) != 0);
-        } else if (d.IsFlag()) {
-            Tick(d.Control, shown[i] != 0);
-        } else {
-            SetScrollPos(Control(d.Control), SB_CTL, shown[i], TRUE);
-        }
-    }
+    DialogValues shown = ShownValues(SaverSettings);
+    Exchange(shown, false);
     SetWindowTextW(Control("texMessages"), Widen(MessagesText(MessageList)).c_str());
     if (IsWin95) EnableWindow(Control("cheAlphaBlend"), FALSE);
 }
@@ -224,19 +316,24 @@ bool SettingForm::Ticked(std::string_view name) const {
 
 int32_t SettingForm::BarValue(std::string_view name) const { return GetScrollPos(Control(name), SB_CTL); }
 
+bool SettingForm::IsList(std::string_view name) { return FindControl(std::string(name)).Kind == ControlKind::DropDownList; }
+
+int32_t SettingForm::ListChoice(std::string_view name) const {
+    return static_cast<int32_t>(SendMessageW(Control(name), CB_GETCURSEL, 0, 0));
+}
+
+bool SettingForm::ListOpen() const {
+    for (const ControlSpec& c : DialogControls())
+        if (c.Kind == ControlKind::DropDownList && SendMessageW(Control(c.Name), CB_GETDROPPEDSTATE, 0, 0))
+            return true;
+    return false;
+}
+
 void SettingForm::OnClose() {
     if (closed_) return;
     closed_ = true;
     DialogValues v{};
-    for (size_t i = 0; i < kSettings.size(); ++i) {
-        const SettingDescription& d = kSettings[i];
-        if (d.Control.empty()) {
-            for (int b = 0; b < 4; ++b)
-                if (Ticked(CharButtonName(b))) v[i] |= 1 << b;
-        } else {
-            v[i] = d.IsFlag() ? Ticked(d.Control) : BarValue(d.Control);
-        }
-    }
+    Exchange(v, true);
     SaveSettings(store_, v);
 
     HWND box = Control("texMessages");
@@ -244,6 +341,36 @@ void SettingForm::OnClose() {
     text.resize(static_cast<size_t>(GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
     SaveMessages(store_, Narrow(text));
     DestroyWindow(hwnd_);
+}
+
+void SettingForm::Exchange(DialogValues& values, bool readControls) const {
+    for (size_t i = 0; i < kSettings.size(); ++i) {
+        const SettingDescription& d = kSettings[i];
+        int32_t& value = values[i];
+        if (d.Control.empty()) {  // Character: a button per bit
+            if (readControls) value = 0;
+            for (int b = 0; b < 4; ++b) {
+                if (!readControls)
+                    Tick(CharButtonName(b), (value & (1 << b)) != 0);
+                else if (Ticked(CharButtonName(b)))
+                    value |= 1 << b;
+            }
+        } else if (d.IsFlag()) {
+            if (readControls)
+                value = Ticked(d.Control);
+            else
+                Tick(d.Control, value != 0);
+        } else if (IsList(d.Control)) {
+            if (readControls)
+                value = ListChoice(d.Control);
+            else
+                SendMessageW(Control(d.Control), CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+        } else if (readControls) {
+            value = BarValue(d.Control);
+        } else {
+            SetScrollPos(Control(d.Control), SB_CTL, value, TRUE);
+        }
+    }
 }
 
 void SettingForm::OnScroll(HWND bar, int request) {
@@ -313,6 +440,15 @@ LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             Layout(HIWORD(wParam));
             return 0;
         }
+        case WM_ACTIVATE:
+            // A tip that follows the focus stays on top: it goes when another window comes forward.
+            if (LOWORD(wParam) == WA_INACTIVE && focusTip_) {
+                TOOLINFOW tool{sizeof tool};
+                tool.hwnd = hwnd_;
+                SendMessageW(focusTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+                lastFocus_ = nullptr;
+            }
+            break;
         case WM_CLOSE:
             OnClose();
             return 0;

@@ -49,6 +49,12 @@ struct BarRange {
     int32_t Min = 0, Max = 0, SmallChange = 0, LargeChange = 0;
 };
 
+// A setting's caption in English, as xscreensaver's settings program shows it: the row's text and,
+// for a setting on a scroll bar, the words at the bar's low and high ends.
+struct EnglishCaption {
+    std::string_view Label, Low = {}, High = {};
+};
+
 struct SettingDescription {
     std::string_view Key;
     SettingField Field;
@@ -58,6 +64,7 @@ struct SettingDescription {
     int32_t SaveRank;  // place in the order in which the dialog saves
     // What the setting does, in English, for users who cannot read the dialog.
     std::string_view Meaning;
+    EnglishCaption Caption;
     BarRange Bar = {};  // for a setting shown on a scroll bar
 
     constexpr bool IsFlag() const { return std::holds_alternative<bool SaverSettingsRecord::*>(Field); }
@@ -75,48 +82,82 @@ Overloaded(F...) -> Overloaded<F...>;
 // Every setting, in the order of reading.
 inline constexpr std::array<SettingDescription, 20> kSettings{{
     {"Alpha", &SaverSettingsRecord::Alpha, "cheAlphaBlend", 0,
-     "Glyphs fade in and out by alpha blending"},
+     "Glyphs fade in and out by alpha blending", {"Use alpha blending"}},
     {"MostTopWindow", &SaverSettingsRecord::MostTopWindow, "cheUseMostTopWindow", 1,
-     "The full-screen window stays in front of every other window"},
+     "The full-screen window stays in front of every other window", {"Always show the saver in front"}},
     {"LetterWidth", &SaverSettingsRecord::LetterWidth, "scrLetterWidth", 4,
-     "Width of one glyph on screen, in pixels", {4, 32, 1, 2}},
+     "Width of one glyph on screen, in pixels", {"Glyph width", "Small", "Large"}, {4, 32, 1, 2}},
     {"LetterHeight", &SaverSettingsRecord::LetterHeight, "scrLetterHeight", 5,
-     "Height of one glyph on screen, in pixels", {4, 32, 1, 2}},
+     "Height of one glyph on screen, in pixels", {"Glyph height", "Small", "Large"}, {4, 32, 1, 2}},
     {"Volume", &SaverSettingsRecord::Volume, "scrVolume", 3,
-     "Amount of falling columns (100 is the normal amount)", {0, 700, 1, 25}},
+     "Amount of falling columns (100 is the normal amount)", {"Amount of columns", "Few", "Many"}, {0, 700, 1, 25}},
     {"Speed", &SaverSettingsRecord::Speed, "scrSpeed", 2,
-     "Frame period: 50 + Speed / 2 milliseconds (100 gives 10 frames a second; larger is slower)", {-50, 300, 1, 20}},
+     "Frame period: 50 + Speed / 2 milliseconds (100 gives 10 frames a second; larger is slower)",
+     {"Screen update speed", "Fast", "Slow"}, {-50, 300, 1, 20}},
     {"SukaRate", &SaverSettingsRecord::SukaRate, "scrSukaRate", 6,
-     "Sparseness: chance in percent that a flickering glyph turns blank", {0, 100, 1, 10}},
+     "Sparseness: chance in percent that a flickering glyph turns blank",
+     {"Sparseness", "Packed", "Sparse"}, {0, 100, 1, 10}},
     {"ChangeSpeed", &SaverSettingsRecord::ChangeSpeed, "scrChangeSpeed", 7,
-     "Least time between two flickers of one glyph, in milliseconds (smaller flickers faster)", {0, 2000, 10, 100}},
+     "Least time between two flickers of one glyph, in milliseconds (smaller flickers faster)",
+     {"Flicker speed", "Fast", "Slow"}, {0, 2000, 10, 100}},
     {"FillRate", &SaverSettingsRecord::FillRate, "scrFillRate", 8,
-     "Column density: share in percent of columns that write glyphs (the others erase)", {0, 100, 1, 10}},
+     "Column density: share in percent of columns that write glyphs (the others erase)",
+     {"Column density", "A little", "A lot"}, {0, 100, 1, 10}},
     {"MessageRate", &SaverSettingsRecord::MessageRate, "scrMessageRate", 9,
-     "Chance per thousand that a column holding a message shows it", {0, 1000, 1, 100}},
+     "Chance per thousand that a column holding a message shows it",
+     {"Message rate", "Never", "Often"}, {0, 1000, 1, 100}},
     {"Destroy", &SaverSettingsRecord::Destroy, "cheDestroy", 11,
-     "A column that reaches the bottom starts over instead of going on in the next column"},
+     "A column that reaches the bottom starts over instead of going on in the next column",
+     {"A column does not wrap at the bottom"}},
     {"Character", &SaverSettingsRecord::Character, "", 10,
-     "Kinds of glyphs (bit mask): 1 letters ABC, 2 digits 123, 4 katakana, 8 symbols; 0 or 15 all"},
+     "Kinds of glyphs (bit mask): 1 letters ABC, 2 digits 123, 4 katakana, 8 symbols; 0 or 15 all",
+     {"Kinds of glyphs"}},
     {"LifeLength", &SaverSettingsRecord::LifeLength, "scrLifeLength", 13,
-     "Glyph lifetime, in frames", {5, 100, 1, 10}},
+     "Glyph lifetime, in frames", {"Glyph lifetime", "Short", "Long"}, {5, 100, 1, 10}},
     {"LifeLengthError", &SaverSettingsRecord::LifeLengthError, "scrLifeLengthError", 14,
-     "Spread of the glyph lifetime, in percent of the lifetime", {0, 50, 1, 10}},
+     "Spread of the glyph lifetime, in percent of the lifetime", {"Lifetime spread", "None", "Much"}, {0, 50, 1, 10}},
     {"CommitSuicide", &SaverSettingsRecord::CommitSuicide, "cheCommitSuicide", 12,
-     "Every glyph vanishes by itself when its lifetime is over"},
+     "Every glyph vanishes by itself when its lifetime is over", {"Glyphs always vanish after a while"}},
     {"RowLength", &SaverSettingsRecord::RowLength, "scrRowLength", 15,
-     "Greatest column length, in glyphs", {0, 2000, 1, 10}},
+     "Greatest column length, in glyphs", {"Greatest column length", "Short", "Long"}, {0, 2000, 1, 10}},
     {"RowLengthError", &SaverSettingsRecord::RowLengthError, "scrRowLengthError", 16,
-     "Spread of the column length, in percent of the length", {0, 100, 1, 10}},
+     "Spread of the column length, in percent of the length", {"Length spread", "None", "Much"}, {0, 100, 1, 10}},
     {"FromUpperSide", &SaverSettingsRecord::FromUpperSide, "cheFromUpperSide", 17,
-     "Every column starts falling from the top of the screen"},
+     "Every column starts falling from the top of the screen", {"Columns always fall from the top"}},
     {"Monitors", &SaverSettingsRecord::Monitors, "cmbMonitors", 18,
      "How several monitors are used: 0 one rain across all of them, 1 a rain of its own on each, 2 the main "
-     "monitor only (the others stay black); any other stored number means 0"},
+     "monitor only (the others stay black); any other stored number means 0",
+     {"Several monitors"}},
     {"ScaleWithDisplay", &SaverSettingsRecord::ScaleWithDisplay, "cheScaleWithDisplay", 19,
      "Glyph width and height are multiplied by the display's scale (at 200 % a 16-pixel glyph is 32 pixels); a "
-     "preview keeps its own size"},
+     "preview keeps its own size",
+     {"Glyph size follows the display scale"}},
 }};
+
+// Every setting has its English caption, and a bar its two end words.
+constexpr bool EveryCaptionGiven() {
+    for (const SettingDescription& d : kSettings) {
+        if (d.Caption.Label.empty()) return false;
+        if (d.Bar.Max > d.Bar.Min && (d.Caption.Low.empty() || d.Caption.High.empty())) return false;
+    }
+    return true;
+}
+static_assert(EveryCaptionGiven(), "a setting lacks its English caption");
+
+// The kinds of glyphs, one bit of Character each, in the order of the dialog's buttons.
+struct GlyphKind {
+    int32_t Bit;
+    std::string_view Name;     // lower case, one word
+    std::string_view Caption;  // English
+};
+inline constexpr std::array<GlyphKind, 4> kGlyphKinds{{
+    {1, "letters", "Latin letters (ABC)"},
+    {2, "digits", "Digits (123)"},
+    {4, "katakana", "Half-width katakana"},
+    {8, "symbols", "Symbols"},
+}};
+// Character 0 shows every kind, as all four bits do.
+inline constexpr int32_t kAllGlyphKinds = 15;
 
 // Index 0 is always present and empty; messages sit at 1..size()-1.
 using MessageListType = std::vector<std::string>;

@@ -6,6 +6,7 @@
 
 #include "saver/FramePacer.h"
 #include "settings_dialog/DialogLayout.h"
+#include "startup/Version.h"
 
 namespace zarnek {
 namespace {
@@ -111,6 +112,44 @@ std::vector<SettingsGuideRow> SettingsGuide() {
         }
     }
     return rows;
+}
+
+std::vector<ControlTip> ControlTips() {
+    const std::vector<SettingsGuideRow> rows = SettingsGuide();
+    auto settingTip = [&](std::string_view key) -> std::string {
+        for (const SettingsGuideRow& r : rows)
+            if (r.Key == key)
+                return r.Key + ": " + r.Meaning + ".\nRange: " + r.Range + ". Default: " + r.Default + ".";
+        return {};
+    };
+    // What a control says by itself; empty for a caption, which explains what stands on its line.
+    auto ownTip = [&](const ControlSpec& c) -> std::string {
+        if (const SettingDescription* d = SettingShownBy(c.Name)) return settingTip(d->Key);
+        switch (c.Kind) {
+            case ControlKind::PushLikeCheckBox: return settingTip("Character");
+            case ControlKind::MultiLineText:
+                return "Messages: text that falls as highlighted letters, one message a line. Only lines of "
+                       "printable ASCII are shown, and only when MessageRate is above 0.";
+            case ControlKind::PushButton:
+                return "Stores every setting and closes the dialog, as the close button does; there is no "
+                       "Cancel. Changes take effect the next time the saver starts.";
+            default: return {};
+        }
+    };
+    std::vector<ControlTip> tips;
+    for (const ControlSpec& c : DialogControls()) {
+        std::string text = ownTip(c);
+        if (c.Kind == ControlKind::Label) {
+            for (const ControlSpec& other : DialogControls())
+                if (text.empty() && other.Kind != ControlKind::Label && other.Top == c.Top) text = ownTip(other);
+        }
+        // The title band stands alone on its lines.
+        if (text.empty() && c.Font != FontKind::Default)
+            text = "ZarnekStyle " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+                   std::to_string(kVersionRevision) + " settings. Point at a control, or tab to it, for what it does.";
+        if (!text.empty()) tips.push_back({c.Name, text});
+    }
+    return tips;
 }
 
 std::string SettingsGuideMarkdown(const std::vector<SettingsGuideRow>& rows) {

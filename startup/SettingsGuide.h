@@ -24,4 +24,14 @@ std::vector<SettingsGuideRow> SettingsGuide();
 std::string SettingsGuideMarkdown(const std::vector<SettingsGuideRow>& rows);
 std::string SettingsGuideText(const std::vector<SettingsGuideRow>& rows);
 
+// What each control of the dialog explains in its tooltip, in English (LF line ends). A setting's
+// control, and the captions on its line, give the setting's row: key, meaning, range, default.
+struct ControlTip {
+    std::string Control;
+    std::string Text;
+};
+// One per control, in the dialog's order; a control that explains nothing would be left out
+// (the tests allow none).
+std::vector<ControlTip> ControlTips();
+
 }  // namespace zarnek

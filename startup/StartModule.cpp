@@ -5,6 +5,7 @@
 #include "saver/SSForm.h"
 #include "settings_dialog/SettingForm.h"
 #include "startup/CommandLine.h"
+#include "startup/MessageTexts.h"
 #include "startup/OSVersionName.h"
 #include "startup/ProcessState.h"
 #include "startup/RegistryStore.h"
@@ -22,16 +23,14 @@ SeededUniformSource ProcessRandom;
 
 namespace {
 
-constexpr wchar_t kTitle[] = L"ZarnekStyle";
-
 void ReportConversionError(const RegistryStore& store, const ConversionError& e) {
     const std::wstring text = Widen(ConversionErrorText(e, Narrow(store.DisplayPath(kSettingsSection)), "\r\n"));
-    MessageBoxW(nullptr, text.c_str(), kTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, text.c_str(), Widen(kProgramTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void ReportImageError(const ImageError& e) {
-    std::wstring text = L"文字の画像を読み込めません。\r\n" + Widen(e.what());
-    MessageBoxW(nullptr, text.c_str(), L"エラー", MB_OK | MB_ICONERROR);
+    std::wstring text = Widen(kImageErrorText) + L"\r\n" + Widen(e.what());
+    MessageBoxW(nullptr, text.c_str(), Widen(kErrorCaption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 // Sizes the saver window to the preview window and makes it its child. It is shown before it
@@ -84,7 +83,7 @@ int Main(std::wstring_view commandLine) {
     std::wstring_view args = ArgumentText(commandLine);
     switch (ModeOf(args)) {
         case StartMode::Password:
-            MessageBoxW(nullptr, L"パスワードは設定できません", kTitle, MB_OK | MB_ICONINFORMATION);
+            MessageBoxW(nullptr, Widen(kPasswordText).c_str(), Widen(kProgramTitle).c_str(), MB_OK | MB_ICONINFORMATION);
             return 0;
         case StartMode::Settings:
             return SettingForm::Run(store);

@@ -1,24 +1,37 @@
 #!/usr/bin/python3
-"""Draws the two glyph atlases and the program icon into assets/.
+"""Draws the two glyph atlases and the program icon into assets/, and cuts the dialog's font.
 
-    /usr/bin/python3 tools/make_assets.py
+    /usr/bin/python3 tools/make_assets.py [SETTINGS_GUIDE]
+
+SETTINGS_GUIDE is the native build's settings_guide (default build/all/settings_guide): its
+--shown-texts are every caption of the dialog and every text of the message boxes, and the font
+holds just their characters and printable ASCII.
 
 Fonts (installed from Debian's packages by scripts/install-deps.sh):
   - DejaVu Sans Condensed Bold (fonts-dejavu-core), Bitstream Vera / DejaVu licence:
     Latin letters, digits and punctuation;
-  - IPAGothic (fonts-ipafont-gothic), IPA Font License v1.0: the half-width katakana.
+  - IPAGothic (fonts-ipafont-gothic), IPA Font License v1.0: the half-width katakana;
+  - IPAPGothic (fonts-ipafont-gothic), IPA Font License v1.0: the dialog's font, a subset renamed
+    as the licence asks of a derived font (fontTools, python3-fonttools).
 
 Each atlas is 800 x 128 pixels: 50 x 8 cells of 16 x 16, the glyph of code c in cell c + 1.
 """
 import io
 import os
 import struct
+import subprocess
 import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTFont
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont, ImageOps
 
 LATIN_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
 KANA_FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
+DIALOG_SOURCE_FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf"
+DIALOG_FONT_FILE = "ZarnekStyleDialog.ttf"
+DIALOG_FACE = "ZarnekStyle Dialog"  # SettingForm.cpp asks for it by this name
 
 CELL = 16
 K = 8  # supersampling: glyphs are drawn at 8x and averaged down, for soft edges
@@ -188,13 +201,49 @@ def write_icon(path):
         f.write(directory + b"".join(images))
 
 
+def dialog_characters(guide_tool):
+    texts = subprocess.run([guide_tool, "--shown-texts"], check=True, capture_output=True).stdout.decode("utf-8")
+    return sorted({ord(c) for c in texts if c >= " "} | set(range(0x20, 0x7F)))
+
+
+def write_dialog_font(path, characters):
+    """The characters the dialog shows, cut from IPAPGothic, for systems without a Japanese UI face.
+
+    A derived font under the IPA Font License must not carry the original's name: every name
+    record is replaced, only the copyright notice, version and licence links are kept.
+    """
+    font = TTFont(DIALOG_SOURCE_FONT, recalcTimestamp=False)
+    options = subset.Options()
+    options.layout_features = []  # no vertical or ligature forms: the dialog draws plain lines
+    options.name_IDs = []
+    options.notdef_outline = True
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=characters)
+    subsetter.subset(font)
+    kept = {r.nameID: r.toUnicode() for r in TTFont(DIALOG_SOURCE_FONT)["name"].names
+            if (r.platformID, r.langID) == (3, 0x409) and r.nameID in (0, 5, 13, 14)}
+    names = font["name"]
+    names.names = []
+    for name_id, text in {**kept, 1: DIALOG_FACE, 2: "Regular", 3: DIALOG_FACE + " " + kept[5], 4: DIALOG_FACE,
+                          6: DIALOG_FACE.replace(" ", ""),
+                          10: "The characters of the ZarnekStyle settings dialog, cut from IPAPGothic 003.03 "
+                              "by tools/make_assets.py; under the IPA Font License Agreement v1.0."}.items():
+        names.setName(text, name_id, 3, 1, 0x409)
+    font.save(path)
+
+
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.join(here, "..", "assets")
+    guide_tool = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build", "all", "settings_guide")
     normal, hilight = draw_atlases()
     save_jpeg(normal, os.path.join(root, "normal.jpg"))
     save_jpeg(hilight, os.path.join(root, "hilight.jpg"))
     write_icon(os.path.join(root, "ZarnekStyle.ico"))
-    print("wrote assets/normal.jpg, assets/hilight.jpg, assets/ZarnekStyle.ico")
+    characters = dialog_characters(guide_tool)
+    write_dialog_font(os.path.join(root, DIALOG_FONT_FILE), characters)
+    print(f"wrote assets/normal.jpg, assets/hilight.jpg, assets/ZarnekStyle.ico, assets/{DIALOG_FONT_FILE} "
+          f"({len(characters)} characters)")
 
 
 if __name__ == "__main__":

@@ -41,6 +41,7 @@ inline void FreeGdiObject(HGDIOBJ object) { DeleteObject(object); }
 inline void FreeKey(HKEY key) { RegCloseKey(key); }
 inline void FreeKernelHandle(HANDLE handle) { CloseHandle(handle); }
 inline void FreeIcon(HICON icon) { DestroyIcon(icon); }
+inline void FreeFontResource(HANDLE fonts) { RemoveFontMemResourceEx(fonts); }
 }  // namespace detail
 
 using UniqueDC = UniqueHandle<HDC, detail::FreeDC>;
@@ -50,6 +51,8 @@ using UniqueBrush = UniqueHandle<HBRUSH, detail::FreeGdiObject>;
 using UniqueKey = UniqueHandle<HKEY, detail::FreeKey>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, detail::FreeKernelHandle>;
 using UniqueIcon = UniqueHandle<HICON, detail::FreeIcon>;
+// Fonts added for this process alone (AddFontMemResourceEx).
+using UniqueFontResource = UniqueHandle<HANDLE, detail::FreeFontResource>;
 
 // A 32-bit top-down DIB section, whose pixels the program can reach at `bits` (null with no
 // bitmap), one 0x00RRGGBB value per pixel, row by row.

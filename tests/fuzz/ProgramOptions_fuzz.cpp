@@ -1,6 +1,6 @@
 // The X11 program's command line: arguments split at NUL bytes (the first argument's part up to
 // a newline doubles as XSCREENSAVER_WINDOW), message files from a reader that hands back the
-// input itself. Every input must end in options or in the program's own errors.
+// input itself. Every input must end in options within their ranges or in the program's own errors.
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 1; i < o.Messages.size(); ++i)
             if (o.Messages[i].empty() || !IsPrintableText(o.Messages[i])) abort();
         if (o.WindowId && *o.WindowId == 0) abort();
-    } catch (const OptionError&) {
-    } catch (const ConversionError& e) {
-        if (ConversionErrorText(e, "there", "\n").empty()) abort();
+        const auto character = static_cast<uint32_t>(o.Settings.Character);
+        if (character > static_cast<uint32_t>(kAllGlyphKinds)) abort();
+    } catch (const OptionError& e) {
+        if (std::string(e.what()).empty()) abort();
     }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -32,17 +33,18 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenW = 640, kScreenH = 480;
 
-// A private Xvfb of the given size, named by DISPLAY while it runs.
+// A private Xvfb of the given size and depth, named by DISPLAY while it runs.
 class XServer {
 public:
-    XServer(int width, int height) {
+    XServer(int width, int height, int depth = 24) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            const std::string screen =
+                std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
@@ -180,13 +182,24 @@ protected:
         long count = 0;
         for (int j = 0; j < height; ++j)
             for (int i = 0; i < width; ++i) {
-                const unsigned long p = XGetPixel(image, i, j);
-                const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
-                          b = static_cast<int>(p & 0xFF);
+                const uint32_t rgb = TopBits(image, XGetPixel(image, i, j));
+                const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+                          b = static_cast<int>(rgb & 0xFF);
                 if (g >= 64 && g > r + 24 && g > b + 24 && (!where || where(x + i, y + j))) ++count;
             }
         XDestroyImage(image);
         return count;
+    }
+    // A pixel of the image's visual as 0xRRGGBB: of each channel its top 8 bits, or all of its
+    // bits in the top of the byte when it has fewer.
+    static uint32_t TopBits(const XImage* image, unsigned long pixel) {
+        uint32_t rgb = 0;
+        for (unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
+            const int shift = __builtin_ctzl(mask), width = __builtin_popcountl(mask);
+            const auto v = static_cast<uint32_t>((pixel & mask) >> shift);
+            rgb = rgb << 8 | (width >= 8 ? v >> (width - 8) : v << (8 - width));
+        }
+        return rgb;
     }
     // Polls until `f` holds, for up to `timeout`.
     static bool Eventually(const std::function<bool()>& f, std::chrono::milliseconds timeout = 8000ms,
@@ -420,35 +433,230 @@ TEST_F(XRain, RestsWhileTheMonitorIsOff) {
     std::remove(state.c_str());
 }
 
-// Every kind of bad option ends the program with code 1 and a text on standard error, never
-// with a crash; values that convert but make no scene end in the run's own error.
+// Every kind of bad option ends the program at once with code 1 and one line on standard error
+// that names it, never with a crash or a run.
 TEST_F(XRain, RejectsBadOptions) {
     struct Case {
         std::vector<std::string> args;
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{"-speed", "fast"}, "期待される値: a finite decimal number"},
-        {{"-letter-width", "99999999999"}, "The stored setting LetterWidth = \"99999999999\" is not a whole number"},
-        {{"-alpha=maybe"}, "場所: the option -alpha"},
-        {{"-volume", ""}, "Volume"},
-        {{"-volume"}, "-volume needs a value"},
-        {{"-bogus"}, "unknown option \"-bogus\""},
-        {{""}, "unexpected argument"},
-        {{"-window-id", "0"}, "is not a window id"},
-        {{"-window-id", "0x7ffffff"}, "there is no window"},
-        {{"-messages", "/nonexistent"}, "cannot read the message file"},
-        {{"-root", "-letter-width", "0"}, "Error - InitSS\nDivision by zero"},
-        {{"-root", "-volume", "1e30"}, "Error - InitSS\nOverflow"},
-        {{"-root", "-volume", "1000000000"}, "Error - InitSS\nOut of memory"},
+        {{"-speed", "fast"}, "-speed: \"fast\" is not a decimal whole number"},
+        {{"-letter-width", "99999999999"}, "-letter-width: 99999999999 is outside 4..32"},
+        {{"-root", "-letter-width", "100000"}, "-letter-width: 100000 is outside 4..32"},
+        {{"-root", "-letter-width", "0"}, "-letter-width: 0 is outside 4..32"},
+        {{"-root", "-volume", "1e9"}, "-volume: \"1e9\" is not a decimal whole number"},
+        {{"-volume", "abc"}, "-volume: \"abc\" is not a decimal whole number"},
+        {{"-alpha=maybe"}, "-alpha: takes no value"},
+        {{"-volume"}, "-volume: needs a value"},
+        {{"-bogus"}, "-bogus: unknown option (--help lists the options)"},
+        {{""}, "\"\": not an option"},
+        {{"-window-id", "0"}, "-window-id: \"0\" is not a window id"},
+        {{"-window-id", "0x7ffffff"}, "there is no window 0x7ffffff"},
+        {{"-messages", "/nonexistent"}, "-messages: cannot read \"/nonexistent\" (a regular file of at most 16 MiB)"},
+        {{"-visual", "PseudoColor"}, "-visual: the screen has no PseudoColor visual"},
+        {{"-visual", "0x7fff"}, "-visual: the screen has no visual 0x7fff"},
     };
     for (const Case& c : cases) {
         std::string line;
         for (const std::string& a : c.args) line += "[" + a + "] ";
         SCOPED_TRACE(line);
         Program p(c.args);
-        EXPECT_TRUE(EndedWithCode(p.Wait(10000ms), 1));
-        EXPECT_NE(p.Errors().find(c.error), std::string::npos) << p.Errors();
+        EXPECT_TRUE(EndedWithCode(p.Wait(3000ms), 1));
+        EXPECT_EQ(p.Errors(), "zarnekstyle: " + c.error + "\n");
+    }
+}
+
+// A visual that is not TrueColor ends the program with what it is (Xvfb offers DirectColor).
+TEST_F(XRain, EndsOnAVisualItDoesNotDrawOn) {
+    Program p({"-visual", "DirectColor"});
+    EXPECT_TRUE(EndedWithCode(p.Wait(3000ms), 1));
+    const std::string errors = p.Errors();
+    EXPECT_EQ(errors.rfind("zarnekstyle: the visual 0x", 0), 0u) << errors;
+    EXPECT_NE(errors.find("(DirectColor, depth 24, 32 bits a pixel) is not one the rain draws on: TrueColor of 16, "
+                          "24, 30 or 32 bits\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(FindSaverWindow(), 0u) << "no window made with it";
+}
+
+// Options of xscreensaver's hacks that act here: -geometry places the own window, -visual best
+// picks the visual with the most bits of colour and the fewest planes, -version answers and ends.
+TEST_F(XRain, TakesTheHackOptions) {
+    XClearWindow(display_, root_);  // no rain left over from a test before
+    XSync(display_, False);
+    Program p({"-geometry", "320x200+40+30", "-visual", "best", "-install", "-mono", "-sync", "-delay", "10000"});
+    Window own = 0;
+    ASSERT_TRUE(Eventually([&] { return (own = FindSaverWindow()) != 0 && Green(own, 0, 0, 320, 200) > 100; }))
+        << p.Errors();
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, own, &a);
+    EXPECT_EQ(a.width, 320);
+    EXPECT_EQ(a.height, 200);
+    EXPECT_EQ(a.depth, 24);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, own, root_, 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    EXPECT_EQ(Green(root_, 400, 0, kScreenW - 400, kScreenH), 0) << "drawn outside its window";
+    kill(p.pid(), SIGTERM);
+    EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
+
+    Program version({"-version"});
+    EXPECT_TRUE(EndedWithCode(version.Wait(3000ms), 0));
+}
+
+// -fps draws the frame rate in white in the lower left corner over the rain, here a rain that
+// only erases: white there with it, nowhere without it.
+TEST_F(XRain, ShowsTheFrameRate) {
+    auto white = [&](int x, int y, int w, int h) {
+        XImage* image = XGetImage(display_, root_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                  AllPlanes, ZPixmap);
+        long count = 0;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) count += TopBits(image, XGetPixel(image, i, j)) == 0xFFFFFF;
+        XDestroyImage(image);
+        return count;
+    };
+    for (const bool fps : {false, true}) {
+        SCOPED_TRACE(fps ? "-fps" : "without");
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        std::vector<std::string> args{"-root", "-fill-rate", "0"};
+        if (fps) args.push_back("-fps");
+        Program p(args);
+        std::this_thread::sleep_for(2000ms);  // the first figure comes after a second
+        if (fps) {
+            EXPECT_GT(white(0, kScreenH - 40, 200, 40), 50) << p.Errors();
+        } else {
+            EXPECT_EQ(white(0, kScreenH - 40, 200, 40), 0) << p.Errors();
+        }
+        EXPECT_EQ(white(0, 0, kScreenW, kScreenH - 40), 0);
+        EXPECT_EQ(white(200, kScreenH - 40, kScreenW - 200, 40), 0);
+        kill(p.pid(), SIGTERM);
+        EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
+    }
+}
+
+// Each depth on a server of its own, the program's picture read back through the visual's masks:
+// 16 bits (5-6-5), 30 bits (10-10-10, with no 24-bit visual on the server), and the 32-bit
+// visuals with alpha that 24- and 30-bit servers offer. Without alpha blending every pixel of the
+// rain is one of the glyph pictures', and with digits alone the 24-bit run shows all of them
+// within seconds: at every depth the colours shown are those of the 24-bit run, each channel cut
+// to the visual's bits (all 8 of them where it has more), and a 32-bit visual's alpha is opaque.
+class XRainDepth : public XRain {
+protected:
+    void SetUp() override {}  // each case starts its own server
+    void TearDown() override {}
+
+    struct Run {
+        std::map<uint32_t, long> colours;  // TopBits of every pixel, with its count
+        unsigned long redMask = 0, greenMask = 0, blueMask = 0;
+        bool opaque = true;
+        bool fullRange = true;  // a channel of more than 8 bits repeats its top bits below them: 255 is its brightest
+        int depth = 0;
+    };
+    // Runs the program on a fresh server of `serverDepth`; `visualDepth` > 0 asks for the own
+    // window on the first TrueColor visual of that depth, else it draws on the root window.
+    Run RainAt(int serverDepth, int visualDepth) {
+        XServer server(kScreenW, kScreenH, serverDepth);
+        EXPECT_TRUE(server.Started());
+        Run run;
+        if (!server.Started()) return run;
+        XRain::SetUp();
+        std::vector<std::string> args{"-no-alpha", "-character", "2", "-volume", "300", "-fill-rate", "100",
+                                      "-speed", "-50"};
+        if (visualDepth > 0) {
+            XVisualInfo wanted{};
+            wanted.depth = visualDepth;
+            wanted.c_class = TrueColor;
+            int count = 0;
+            XVisualInfo* found = XGetVisualInfo(display_, VisualDepthMask | VisualClassMask, &wanted, &count);
+            EXPECT_GT(count, 0);
+            if (count > 0) args.insert(args.end(), {"-visual", std::to_string(found[0].visualid)});
+            if (found) XFree(found);
+        } else {
+            args.push_back("-root");
+        }
+        Program p(args);
+        Window w = 0;
+        EXPECT_TRUE(Eventually([&] {
+            w = visualDepth > 0 ? FindSaverWindow() : root_;
+            return w != 0 && Green(w, 0, 0, kScreenW, kScreenH) > 5000;
+        })) << p.Errors();
+        for (int shot = 0; shot < 6 && w != 0; ++shot) {
+            std::this_thread::sleep_for(400ms);
+            XImage* image = XGetImage(display_, w, 0, 0, kScreenW, kScreenH, AllPlanes, ZPixmap);
+            if (!image) break;
+            run.redMask = image->red_mask;
+            run.greenMask = image->green_mask;
+            run.blueMask = image->blue_mask;
+            run.depth = image->depth;
+            const unsigned long colours = image->red_mask | image->green_mask | image->blue_mask;
+            const unsigned long alpha = (image->depth == 32 ? 0xFFFFFFFFul : (1ul << image->depth) - 1) & ~colours;
+            for (int j = 0; j < kScreenH; ++j)
+                for (int i = 0; i < kScreenW; ++i) {
+                    const unsigned long pixel = XGetPixel(image, i, j);
+                    ++run.colours[TopBits(image, pixel)];
+                    run.opaque = run.opaque && (pixel & alpha) == alpha;
+                    for (unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
+                        const int width = __builtin_popcountl(mask);
+                        if (width <= 8) continue;
+                        const unsigned long v = (pixel & mask) >> __builtin_ctzl(mask);
+                        const unsigned long low = v & ((1ul << (width - 8)) - 1), top = v >> (width - 8);
+                        run.fullRange = run.fullRange && low == top >> (16 - width);
+                    }
+                }
+            XDestroyImage(image);
+        }
+        kill(p.pid(), SIGTERM);
+        EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
+        XRain::TearDown();
+        display_ = nullptr;
+        return run;
+    }
+};
+
+TEST_F(XRainDepth, ShowsThe24BitPictureAtEveryDepth) {
+    const Run reference = RainAt(24, 0);
+    ASSERT_EQ(reference.depth, 24);
+    struct Case {
+        const char* name;
+        int serverDepth, visualDepth;
+        unsigned long red, green, blue;
+    };
+    for (const Case& c : {Case{"16-bit root", 16, 0, 0xF800, 0x7E0, 0x1F},
+                          Case{"30-bit root", 30, 0, 0x3FF00000, 0xFFC00, 0x3FF},
+                          Case{"32-bit own window on a 30-bit server", 30, 32, 0xFF0000, 0xFF00, 0xFF},
+                          Case{"32-bit own window on a 24-bit server", 24, 32, 0xFF0000, 0xFF00, 0xFF}}) {
+        SCOPED_TRACE(c.name);
+        const Run run = RainAt(c.serverDepth, c.visualDepth);
+        EXPECT_EQ(run.redMask, c.red);
+        EXPECT_EQ(run.greenMask, c.green);
+        EXPECT_EQ(run.blueMask, c.blue);
+        EXPECT_TRUE(run.opaque);
+        EXPECT_TRUE(run.fullRange);
+        // The reference's colours cut to this visual's bits.
+        std::map<uint32_t, long> expected;
+        uint32_t keep = 0;
+        for (unsigned long mask : {c.red, c.green, c.blue})
+            keep = keep << 8 | (0xFFu << (8 - std::min(8, __builtin_popcountl(mask))) & 0xFF);
+        for (auto [rgb, count] : reference.colours) expected[rgb & keep] += count;
+        long pixels = 0, matching = 0;
+        size_t kinds = 0, kindsMatching = 0;
+        for (auto [rgb, count] : run.colours) {
+            pixels += count;
+            ++kinds;
+            if (expected.count(rgb)) {
+                matching += count;
+                ++kindsMatching;
+            }
+        }
+        std::printf("%-40s %zu of %zu colours (%ld of %ld pixels) are the 24-bit run's\n", c.name, kindsMatching,
+                    kinds, matching, pixels);
+        EXPECT_GT(kinds, 20u);
+        EXPECT_GE(kindsMatching, kinds * 98 / 100);
     }
 }
 

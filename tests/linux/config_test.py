@@ -1,5 +1,7 @@
 """The xscreensaver settings description: it parses, has the shape xscreensaver's settings
-program reads, and every option it names is taken by the program with the value it would pass.
+program reads, every option it names is taken by the program with the value it would pass, a
+slider's value past either end is refused as the command line refuses it, and every check box
+adds one argument.
 
 usage: config_test.py zarnekstyle.xml PATH/zarnekstyle
 """
@@ -20,15 +22,29 @@ def accepts(args):
     run = subprocess.run([program, *args, "--help"], capture_output=True, text=True, timeout=30)
     assert run.returncode == 0, (args, run.stderr)
 
+def refuses(args, text):
+    run = subprocess.run([program, *args, "--help"], capture_output=True, text=True, timeout=30)
+    assert run.returncode == 1 and run.stderr == f"zarnekstyle: {text}\n", (args, run.returncode, run.stderr)
+
 for number in root.iter("number"):
-    low, high, default = (float(number.get(k)) for k in ("low", "high", "default"))
+    low, high, default = (int(number.get(k)) for k in ("low", "high", "default"))
     assert low <= default <= high, number.attrib
     for value in {low, high, default}:
-        accepts(number.get("arg").replace("%", str(int(value))).split())
+        accepts(number.get("arg").replace("%", str(value)).split())
+    option = number.get("arg").split()[0].lstrip("-")
+    for value in (low - 1, high + 1):
+        refuses(number.get("arg").replace("%", str(value)).split(), f"-{option}: {value} is outside {low}..{high}")
+check_boxes = []
 for boolean in root.iter("boolean"):
     args = [a for a in (boolean.get("arg-set"), boolean.get("arg-unset")) if a]
-    assert len(args) == 1, boolean.attrib
+    assert len(args) == 1 and len(args[0].split()) == 1, boolean.attrib
     accepts(args[0].split())
+    check_boxes.append(args[0])
+# Every box turned from its default at once: all four kinds off among them.
+accepts(check_boxes)
+for wanted in ("--fps", "--no-letters", "--no-digits", "--no-katakana", "--no-symbols"):
+    assert wanted in check_boxes, wanted
+assert "most-top-window" not in open(config).read(), "always in front cannot act under xscreensaver"
 for text in root.iter("string"):
     accepts(text.get("arg").replace("%", "a message").split(" ", 1))
 for file in root.iter("file"):
@@ -36,5 +52,5 @@ for file in root.iter("file"):
 
 ids = [e.get("id") for e in root.iter() if e.get("id")]
 assert len(ids) == len(set(ids)), "ids repeat"
-assert checked >= 18 * 2, checked
+assert checked >= 12 * 2 + 9, checked
 print(f"{checked} option uses taken")

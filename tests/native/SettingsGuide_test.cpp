@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "settings_dialog/DialogLayout.h"
 #include "startup/Settings.h"
 
 namespace zarnek {
@@ -59,6 +60,36 @@ TEST(SettingsGuide, MarkdownAndTextHoldOneEntryPerRow) {
     EXPECT_EQ(SettingsGuideText(rows),
               "A: キャプション\n    does a\n    Range: 1 to 2. Default: 1.\n\n"
               "B: b\n    does b\n    Range: on or off. Default: off.\n");
+}
+
+TEST(SettingsGuide, EveryControlHasATipAndASettingsCaptionsShareItsRow) {
+    const auto tips = ControlTips();
+    const auto& controls = DialogControls();
+    ASSERT_EQ(tips.size(), controls.size());
+    for (size_t i = 0; i < tips.size(); ++i) {
+        EXPECT_EQ(tips[i].Control, controls[i].Name);
+        EXPECT_FALSE(tips[i].Text.empty()) << tips[i].Control;
+    }
+    auto tipOf = [&](std::string_view name) {
+        return std::find_if(tips.begin(), tips.end(), [&](const ControlTip& t) { return t.Control == name; })->Text;
+    };
+    struct Case {
+        const char* row;
+        std::vector<const char*> controls;
+    };
+    const Case cases[] = {
+        {"Speed: Frame period: 50 + Speed / 2 milliseconds (100 gives 10 frames a second; larger is slower).\n"
+         "Range: -50 to 300 (100 stands for 1.0): a frame every 25 to 200 ms. Default: 100.",
+         {"scrSpeed", "Label2", "Label19", "Label6"}},
+        {"Alpha: Glyphs fade in and out by alpha blending.\nRange: on or off. Default: on.", {"cheAlphaBlend"}},
+        {"Character: ", {"Label1", "cheChar(0)", "cheChar(3)"}},
+        {"RowLengthError: ", {"scrRowLengthError", "Label38", "Label37", "Label36"}},
+        {"Messages: ", {"Label26", "texMessages"}},
+        {"ZarnekStyle 3.4.3 settings", {"labTitle", "labVersion"}},
+        {"Stores every setting", {"CommOK"}},
+    };
+    for (const Case& c : cases)
+        for (const char* control : c.controls) EXPECT_EQ(tipOf(control).rfind(c.row, 0), 0u) << control << ": " << tipOf(control);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
         and MSI; the .scr inside the zip and the MSI both verify against that certificate.
 """
 import hashlib
+import io
 import os
 import shutil
 import subprocess
@@ -22,14 +23,18 @@ import tempfile
 import time
 import zipfile
 
+from fontTools.ttLib import TTFont
+
 EXPECTED_FILES = [
     "LICENSE.txt",
     "README.txt",
     "SHA256SUMS",
     "ZarnekStyle.scr",
+    "fonts/ZarnekStyleDialog.ttf",
     "licenses/DejaVu-copyright.txt",
     "licenses/IPAfont-copyright.txt",
     "licenses/IPAfont-readme.txt",
+    "licenses/ZarnekStyleDialog-font.txt",
 ]
 
 failures = []
@@ -139,6 +144,14 @@ def package(source, build):
     ipa = files["licenses/IPAfont-copyright.txt"].decode("utf-8-sig")
     check("IPA Font License Agreement v1.0" in ipa and "IPAフォントライセンスv1.0" in ipa,
           "the IPA Font License in English and Japanese")
+    with open(os.path.join(source, "assets", "ZarnekStyleDialog.ttf"), "rb") as f:
+        check(files["fonts/ZarnekStyleDialog.ttf"] == f.read(), "the dialog's derived font as the program carries it")
+    names = [r.toUnicode() for r in TTFont(io.BytesIO(files["fonts/ZarnekStyleDialog.ttf"]))["name"].names
+             if r.nameID in (1, 3, 4, 6, 16, 17, 18, 21, 22)]
+    check(names and not any("IPA" in n for n in names), f"the derived font's names do not use IPA's: {names}")
+    note = files["licenses/ZarnekStyleDialog-font.txt"].decode("utf-8-sig")
+    check("IPA Font License Agreement v1.0" in note and "ipagp.ttf" in note,
+          "the derived font's licence and the way back to the original stated")
     check("registered trademark of IPA" in files["licenses/IPAfont-readme.txt"].decode("utf-8-sig"),
           "the IPA font's own notice")
     print(f"{name}: {sha256(runs[0])}")

@@ -1,10 +1,16 @@
-// The settings dialog, read back control by control and closed every way a user can.
+// The settings dialog, read back control by control and closed every way a user can; its English
+// tips, and the font it carries for systems without a Japanese face.
 
 #include <gtest/gtest.h>
 
 #include "Harness.h"
+
+#include <commctrl.h>
+
+#include "assets/resource.h"
 #include "settings_dialog/DialogLayout.h"
 #include "settings_dialog/SettingForm.h"
+#include "startup/MessageTexts.h"
 #include "startup/WideText.h"
 
 namespace zarnek::testing {
@@ -43,6 +49,10 @@ bool Ticked(HWND dialog, const char* name) {
 
 int Bar(HWND dialog, const char* name) { return GetScrollPos(Named(dialog, name), SB_CTL); }
 
+int Chosen(HWND dialog, const char* name) {
+    return static_cast<int>(SendMessageW(Named(dialog, name), CB_GETCURSEL, 0, 0));
+}
+
 std::wstring Stored(const wchar_t* key) { return ReadSetting(L"Settings", key).value_or(L"<missing>"); }
 
 const wchar_t* ClassFor(ControlKind kind) {
@@ -50,6 +60,7 @@ const wchar_t* ClassFor(ControlKind kind) {
         case ControlKind::Label: return L"Static";
         case ControlKind::ScrollBar: return L"ScrollBar";
         case ControlKind::MultiLineText: return L"Edit";
+        case ControlKind::DropDownList: return L"ComboBox";
         default: return L"Button";
     }
 }
@@ -65,7 +76,7 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         RECT client;
         GetClientRect(dialog, &client);
         EXPECT_EQ(client.right, 480);
-        EXPECT_EQ(client.bottom, 429);
+        EXPECT_EQ(client.bottom, 453);
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
         EXPECT_TRUE(style & WS_SYSMENU);
         EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -84,6 +95,9 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
             std::string name = design.Name;
             if (name == "labVersion") {
                 EXPECT_EQ(TextOf(c), L"VER.3.4.3");
+            } else if (design.Kind == ControlKind::DropDownList) {
+                EXPECT_EQ(TextOf(c), Widen(design.Items.at(0))) << "the list shows its chosen entry";
+                EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(design.Items.size()));
             } else if (name != "texMessages") {
                 EXPECT_EQ(TextOf(c), Widen(design.Text));
             }
@@ -106,8 +120,8 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
                 EXPECT_TRUE(s & BS_PUSHLIKE);
             }
         }
-        std::vector<int> inOrder(23);
-        for (int t = 0; t < 23; ++t) inOrder[static_cast<size_t>(t)] = t;
+        std::vector<int> inOrder(25);
+        for (int t = 0; t < 25; ++t) inOrder[static_cast<size_t>(t)] = t;
         EXPECT_EQ(tabs, inOrder) << "tab order";
 
         // A few places straight from the design, in pixels at 96 dpi.
@@ -117,12 +131,13 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         EXPECT_EQ(speed.right, 176 + 229);
         RECT ok = PlaceInClient(Named(dialog, "CommOK"));
         EXPECT_EQ(ok.left, 348);
-        EXPECT_EQ(ok.top, 408);
+        EXPECT_EQ(ok.top, 432);
         EXPECT_EQ(TextOf(Named(dialog, "cheChar(2)")), L"カナ");
         EXPECT_EQ(TextOf(Named(dialog, "Label38")), L"列の長さのばらつき");
 
         EXPECT_TRUE(Ticked(dialog, "cheAlphaBlend"));
-        for (const char* off : {"cheUseMostTopWindow", "cheDestroy", "cheCommitSuicide", "cheFromUpperSide"})
+        for (const char* off :
+             {"cheUseMostTopWindow", "cheDestroy", "cheCommitSuicide", "cheFromUpperSide", "cheScaleWithDisplay"})
             EXPECT_FALSE(Ticked(dialog, off)) << off;
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(Ticked(dialog, ("cheChar(" + std::to_string(i) + ")").c_str()));
         struct Expect { const char* bar; int value; };
@@ -132,15 +147,18 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
                        Expect{"scrLifeLengthError", 10}, Expect{"scrRowLength", 1000}, Expect{"scrRowLengthError", 100}})
             EXPECT_EQ(Bar(dialog, e.bar), e.value) << e.bar;
         EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"");
+        EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0);
 
         PostMessageW(dialog, WM_CLOSE, 0, 0);
         EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
         auto written = SectionSnapshot(L"Settings");
-        EXPECT_EQ(written.size(), 18u);
+        EXPECT_EQ(written.size(), kSettings.size());
         EXPECT_EQ(Stored(L"Alpha"), L"True");
         EXPECT_EQ(Stored(L"Speed"), L"100");
         EXPECT_EQ(Stored(L"Character"), L"15");
         EXPECT_EQ(Stored(L"FromUpperSide"), L"False");
+        EXPECT_EQ(Stored(L"Monitors"), L"0");
+        EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"False");
         EXPECT_EQ(ReadSetting(L"Messages", L"dummy"), std::wstring(L"dummy"));
         EXPECT_FALSE(ReadSetting(L"Messages", L"msg0"));
     }
@@ -152,6 +170,7 @@ TEST(SettingForm, StoredValuesShowAndOffRangeValuesAreClamped) {
     WriteSetting(L"Settings", L"Volume", L"75");
     WriteSetting(L"Settings", L"LifeLength", L"1000");
     WriteSetting(L"Settings", L"RowLength", L"-7");
+    WriteSetting(L"Settings", L"Monitors", L"7");
     WriteSetting(L"Messages", L"msg0", L"A");
     WriteSetting(L"Messages", L"msg1", L"B");
     SaverProcess saver(L"/c");
@@ -165,11 +184,13 @@ TEST(SettingForm, StoredValuesShowAndOffRangeValuesAreClamped) {
     EXPECT_EQ(Bar(dialog, "scrVolume"), 75);
     EXPECT_EQ(Bar(dialog, "scrLifeLength"), 100);
     EXPECT_EQ(Bar(dialog, "scrRowLength"), 0);
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0) << "a number that names no entry";
     EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"A\r\nB");
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Character"), L"5");
     EXPECT_EQ(Stored(L"LifeLength"), L"100");
+    EXPECT_EQ(Stored(L"Monitors"), L"0");
     EXPECT_EQ(ReadSetting(L"Messages", L"msg0"), std::wstring(L"A"));
     EXPECT_EQ(ReadSetting(L"Messages", L"msg1"), std::wstring(L"B"));
 }
@@ -205,7 +226,7 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
         ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
         EXPECT_EQ(Stored(L"Destroy"), destroy ? L"False" : L"True");
         EXPECT_EQ(Stored(L"Speed"), std::to_wstring(speed + 1));
-        EXPECT_EQ(SectionSnapshot(L"Settings").size(), 18u);
+        EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
         EXPECT_EQ(SectionSnapshot(L"Messages"),
                   (std::vector<std::pair<std::wstring, std::wstring>>{
                       {L"dummy", L"dummy"}, {L"msg0", L"A" + std::to_wstring(step)},
@@ -242,19 +263,104 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
 
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(saver.WaitForExit(500)) << "Escape in the message box closes nothing";
-    PressKey(VK_TAB);
-    EXPECT_TRUE(focusReaches(ok)) << "Tab leaves the message box for OK";
+    HWND list = Named(dialog, "cmbMonitors"), scale = Named(dialog, "cheScaleWithDisplay");
+    for (HWND next : {list, scale, ok}) {
+        PressKey(VK_TAB);
+        EXPECT_TRUE(focusReaches(next)) << "Tab leaves the message box for the monitor settings, then OK";
+    }
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(saver.WaitForExit(500)) << "Escape on OK closes nothing";
-    PressKey(VK_TAB, VK_SHIFT);
-    EXPECT_TRUE(focusReaches(box)) << "Shift+Tab goes back";
-    PressKey(VK_TAB);
+    for (HWND back : {scale, list, box}) {
+        PressKey(VK_TAB, VK_SHIFT);
+        EXPECT_TRUE(focusReaches(back)) << "Shift+Tab goes back";
+    }
+    for (int i = 0; i < 3; ++i) PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(ok));
     PressKey(VK_RETURN);
     ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0)) << "Enter on OK closes";
-    EXPECT_EQ(SectionSnapshot(L"Settings").size(), 18u);
+    EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
     EXPECT_EQ(SectionSnapshot(L"Messages"), (std::vector<std::pair<std::wstring, std::wstring>>{
                                                 {L"dummy", L"dummy"}, {L"msg0", L"ab"}, {L"msg1", L"c"}}));
+}
+
+// The monitor settings, driven from the message box onwards as a user tabs, types and clicks.
+TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
+    WriteSetting(L"Settings", L"Monitors", L"2");
+    WriteSetting(L"Settings", L"ScaleWithDisplay", L"True");
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    HWND list = Named(dialog, "cmbMonitors"), scale = Named(dialog, "cheScaleWithDisplay");
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 2);
+    EXPECT_EQ(TextOf(list), L"メインモニターのみ");
+    EXPECT_TRUE(Ticked(dialog, "cheScaleWithDisplay"));
+    auto focusReaches = [&](HWND want) {
+        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, 3000) == want;
+    };
+    RECT r;
+    GetWindowRect(Named(dialog, "texMessages"), &r);
+    MovePointer((r.left + r.right) / 2, r.top + 8);
+    Click();
+    PressKey(VK_TAB);
+    ASSERT_TRUE(focusReaches(list)) << "the list follows the message box";
+    PressKey(VK_UP);
+    PumpFor(300);
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+    PressKey(VK_TAB);
+    ASSERT_TRUE(focusReaches(scale));
+    PressKey(VK_SPACE);
+    PressKey(VK_TAB);
+    ASSERT_TRUE(focusReaches(Named(dialog, "CommOK")));
+    PressKey(VK_RETURN);
+    ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"Monitors"), L"1");
+    EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"False");
+
+    SaverProcess again(L"/c");
+    dialog = WaitForDialog(again);
+    ASSERT_TRUE(dialog);
+    list = Named(dialog, "cmbMonitors");
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+    EXPECT_FALSE(Ticked(dialog, "cheScaleWithDisplay"));
+    auto openList = [&]() -> HWND {
+        GetWindowRect(list, &r);
+        MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Click();
+        return WaitFor(
+            [&]() -> HWND {
+                for (HWND w : again.VisibleWindows())
+                    if (ClassOf(w) == L"ComboLBox") return w;
+                return nullptr;
+            },
+            3000);
+    };
+    HWND entries = openList();
+    ASSERT_TRUE(entries) << "a click opens the list";
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(WaitFor([&] { return IsWindowVisible(entries) ? nullptr : entries; }, 3000), entries)
+        << "Escape closes the open list";
+    EXPECT_FALSE(again.WaitForExit(500)) << "and not the dialog";
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+
+    entries = openList();
+    ASSERT_TRUE(entries);
+    const int entryHeight = static_cast<int>(SendMessageW(entries, LB_GETITEMHEIGHT, 0, 0));
+    POINT last{8, entryHeight * 2 + entryHeight / 2};
+    ClientToScreen(entries, &last);
+    MovePointer(last.x, last.y);
+    Click();
+    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 2 ? list : nullptr; }, 3000))
+        << "a click on the last entry chooses it";
+    GetWindowRect(Named(dialog, "cheScaleWithDisplay"), &r);
+    MovePointer(r.left + 6, (r.top + r.bottom) / 2);
+    Click();
+    EXPECT_TRUE(WaitFor([&] { return Ticked(dialog, "cheScaleWithDisplay") ? list : nullptr; }, 3000));
+    GetWindowRect(Named(dialog, "CommOK"), &r);
+    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Click();
+    ASSERT_EQ(again.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"Monitors"), L"2");
+    EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"True");
 }
 
 }  // namespace
@@ -316,7 +422,7 @@ TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     RECT client;
     GetClientRect(dialog, &client);
     EXPECT_EQ(client.right, 720);
-    EXPECT_EQ(client.bottom, 644);
+    EXPECT_EQ(client.bottom, 680);
     RECT speed = PlaceInClient(Named(dialog, "scrSpeed"));
     EXPECT_EQ(speed.left, 264);
     EXPECT_EQ(speed.top, 120);
@@ -324,6 +430,100 @@ TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     EXPECT_EQ(PlaceInClient(Named(dialog, "labTitle")).right, 720);
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace zarnek::testing
+
+namespace zarnek::testing {
+namespace {
+
+HWND ShownTip(SaverProcess& p, DWORD ms) {
+    return p.WaitForWindow([](HWND w) { return ClassOf(w) == TOOLTIPS_CLASSW && IsWindowVisible(w); }, ms);
+}
+
+TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) {
+    const int right = GetSystemMetrics(SM_CXSCREEN) - 1, bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
+    MovePointer(right, bottom);
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    PumpFor(500);
+    EXPECT_FALSE(ShownTip(saver, 0)) << "no tip before the pointer or the keyboard asks";
+
+    struct Rest {
+        const char *control, *tipStart;
+    };
+    for (Rest rest : {Rest{"scrSpeed", "Speed: "}, Rest{"Label20", "SukaRate: "},
+                      Rest{"cheChar(2)", "Character: "}, Rest{"CommOK", "Stores every setting"}}) {
+        SCOPED_TRACE(rest.control);
+        RECT r;
+        GetWindowRect(Named(dialog, rest.control), &r);
+        const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        MovePointer(at.x - 2, at.y);
+        MovePointer(at.x, at.y);
+        HWND tip = ShownTip(saver, 5000);
+        ASSERT_TRUE(tip) << "no tip where the pointer rests";
+        EXPECT_EQ(Narrow(TextOf(tip)).rfind(rest.tipStart, 0), 0u) << Narrow(TextOf(tip));
+        RECT t;
+        GetWindowRect(tip, &t);
+        EXPECT_LT(std::abs(t.top - at.y), 60) << "beside the pointer";
+        MovePointer(right, bottom);
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(tip) ? nullptr : tip; }, 5000)) << "gone with the pointer";
+    }
+
+    // The keyboard: Tab from the dialog itself goes to the first check box.
+    SetForegroundWindow(dialog);
+    PressKey(VK_TAB);
+    HWND first = Named(dialog, "cheAlphaBlend");
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == first ? first : nullptr; }, 3000), first);
+    HWND tip = ShownTip(saver, 3000);
+    ASSERT_TRUE(tip) << "no tip for the control the keyboard reached";
+    EXPECT_EQ(Narrow(TextOf(tip)).rfind("Alpha: Glyphs fade in and out", 0), 0u) << Narrow(TextOf(tip));
+    RECT box, t;
+    GetWindowRect(first, &box);
+    GetWindowRect(tip, &t);
+    EXPECT_GE(t.top, box.bottom) << "under the control, its caption left free";
+    PressKey(VK_TAB);
+    HWND second = Named(dialog, "cheUseMostTopWindow");
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == second ? second : nullptr; }, 3000), second);
+    EXPECT_TRUE(WaitFor([&] { return Narrow(TextOf(tip)).rfind("MostTopWindow: ", 0) == 0 ? tip : nullptr; }, 3000))
+        << "the tip follows the focus: " << Narrow(TextOf(tip));
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+// The font carried for systems without a Japanese face, taken from the program as it ships.
+TEST(SettingForm, TheCarriedFontHoldsEveryCharacterOfTheDialogAndItsBoxes) {
+    HMODULE scr = LoadLibraryExW(ScrPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(scr);
+    HRSRC found = FindResourceW(scr, MAKEINTRESOURCEW(IDR_DIALOG_FONT), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    ASSERT_TRUE(found);
+    DWORD count = 0;
+    UniqueFontResource fonts(
+        AddFontMemResourceEx(LockResource(LoadResource(scr, found)), SizeofResource(scr, found), nullptr, &count));
+    ASSERT_TRUE(fonts);
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    wcscpy(lf.lfFaceName, SettingForm::kCarriedFace);
+    UniqueFont font(CreateFontIndirectW(&lf));
+    UniqueDC dc(CreateCompatibleDC(nullptr));
+    SelectObject(dc.get(), font.get());
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc.get(), LF_FACESIZE, face);
+    EXPECT_STREQ(face, SettingForm::kCarriedFace);
+    for (const std::string& text : ShownTexts()) {
+        for (wchar_t c : Widen(text)) {
+            if (c < L' ') continue;
+            WORD glyph = 0;
+            GetGlyphIndicesW(dc.get(), &c, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+            EXPECT_NE(glyph, 0xFFFF) << "no glyph for U+" << std::hex << static_cast<int>(c) << " of \"" << text
+                                     << "\": run tools/make_assets.py";
+        }
+    }
+    fonts.reset();
+    FreeLibrary(scr);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ TEST(Startup, PasswordRequestShowsTheBoxAndEndsWhenItCloses) {
         HWND box = saver.WaitForMessageBox();
         ASSERT_TRUE(box) << "no box for " << ::testing::PrintToString(std::wstring(args));
         EXPECT_EQ(TextOf(box), L"ZarnekStyle");
-        EXPECT_EQ(MessageBoxText(box), L"パスワードは設定できません");
+        EXPECT_EQ(MessageBoxText(box), L"パスワードは設定できません\r\n\r\nNo password can be set for this screen saver.")
+            << "the Japanese text, then an English line";
         EXPECT_TRUE(MessageBoxHasIcon(box));
         EXPECT_FALSE(saver.WaitForExit(300)) << "the process waits for the box";
         PressOk(box);

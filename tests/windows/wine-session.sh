@@ -9,6 +9,8 @@
 #
 # Several monitors: start with ZARNEK_HEADS (heads as WIDTHxHEIGHT+X+Y, the primary first) and
 # ZARNEK_XINERAMA_DIR (the folder of the stand-in libXinerama.so.1); ZARNEK_SCREEN must hold them.
+# Another language: start with ZARNEK_LOCALE (as ja_JP.UTF-8; the prefix is made in it). Other
+# fonts: start with ZARNEK_FONTCONFIG, a fontconfig file naming the only fonts Wine may find.
 set -uo pipefail
 
 state=$1
@@ -55,6 +57,16 @@ case "$action" in
       echo "$ZARNEK_HEADS" >"$state/heads"
       { echo "LD_LIBRARY_PATH=$ZARNEK_XINERAMA_DIR"; echo "ZARNEK_HEADS_FILE=$state/heads"; } >>"$state/env"
     fi
+    if [ -n "${ZARNEK_LOCALE:-}" ]; then
+      # Built here, since a clean machine has only the C locale. localedef also ends with 1 for
+      # mere warnings: what counts is the locale it leaves.
+      mkdir -p "$state/locale"
+      localedef -i "${ZARNEK_LOCALE%%.*}" -f "${ZARNEK_LOCALE#*.}" "$state/locale/$ZARNEK_LOCALE" \
+        >"$state/localedef.log" 2>&1
+      [ -f "$state/locale/$ZARNEK_LOCALE/LC_CTYPE" ] || fail "cannot build the locale $ZARNEK_LOCALE" "$state/localedef.log"
+      { echo "LOCPATH=$state/locale"; echo "LANG=$ZARNEK_LOCALE"; echo "LC_ALL=$ZARNEK_LOCALE"; } >>"$state/env"
+    fi
+    [ -n "${ZARNEK_FONTCONFIG:-}" ] && echo "FONTCONFIG_FILE=$ZARNEK_FONTCONFIG" >>"$state/env"
     load
     # A persistent server: left to itself it ends a few seconds after the last program, and a test
     # started while it winds down can fail to start at all.

@@ -1,0 +1,158 @@
+// The settings dialog as users read it in other languages and on systems without Japanese fonts:
+// every caption drawn with the ink it has in the Japanese reference, in the same places. Each case
+// runs in a Wine session of its own (cmake/WineTests.cmake): ZARNEK_DIALOG_SHOT names where this
+// case's picture goes, ZARNEK_DIALOG_REFERENCE the Japanese one it is held against (none while
+// the reference itself is drawn).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "Harness.h"
+#include "settings_dialog/DialogLayout.h"
+#include "settings_dialog/SettingForm.h"
+#include "startup/WideText.h"
+
+namespace zarnek::testing {
+namespace {
+
+std::wstring Environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH * 2];
+    DWORD n = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
+    return n && n < std::size(value) ? std::wstring(value, n) : std::wstring();
+}
+
+// As a 32-bit top-down BMP, which any image viewer opens.
+void Save(const Screenshot& shot, const std::wstring& path) {
+    BITMAPINFOHEADER info{sizeof info, shot.Width, -shot.Height, 1, 32, BI_RGB};
+    const DWORD bits = static_cast<DWORD>(shot.Pixels.size() * 4);
+    BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof file + sizeof info) + bits, 0, 0,
+                          static_cast<DWORD>(sizeof file + sizeof info)};
+    std::ofstream out(std::filesystem::path(path), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(reinterpret_cast<const char*>(shot.Pixels.data()), bits);
+}
+
+std::optional<Screenshot> Load(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    in.read(reinterpret_cast<char*>(&file), sizeof file);
+    in.read(reinterpret_cast<char*>(&info), sizeof info);
+    if (!in || file.bfType != 0x4D42 || info.biBitCount != 32 || info.biHeight >= 0) return std::nullopt;
+    Screenshot shot;
+    shot.Width = info.biWidth;
+    shot.Height = -info.biHeight;
+    shot.Pixels.resize(static_cast<size_t>(shot.Width) * shot.Height);
+    in.read(reinterpret_cast<char*>(shot.Pixels.data()), static_cast<std::streamsize>(shot.Pixels.size() * 4));
+    if (!in) return std::nullopt;
+    return shot;
+}
+
+// The pixels of `r` that differ from its most common colour: what the control drew on its ground.
+struct Ink {
+    int Width = 0, Height = 0, Count = 0;
+    std::vector<bool> At;
+};
+
+Ink InkOf(const Screenshot& shot, RECT r) {
+    std::map<uint32_t, int> colours;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) ++colours[shot.At(x, y)];
+    uint32_t ground = 0;
+    int most = 0;
+    for (auto [colour, n] : colours)
+        if (n > most) std::tie(ground, most) = std::pair(colour, n);
+    Ink ink{r.right - r.left, r.bottom - r.top, 0, {}};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            bool on = shot.At(x, y) != ground;
+            ink.At.push_back(on);
+            ink.Count += on;
+        }
+    return ink;
+}
+
+// The share of `a`'s ink that `b` has too, within a pixel.
+double Covered(const Ink& a, const Ink& b) {
+    if (a.Count == 0) return 1;
+    int covered = 0;
+    for (int y = 0; y < a.Height; ++y)
+        for (int x = 0; x < a.Width; ++x) {
+            if (!a.At[static_cast<size_t>(y) * a.Width + x]) continue;
+            bool inked = false;
+            for (int dy = -1; dy <= 1 && !inked; ++dy)
+                for (int dx = -1; dx <= 1 && !inked; ++dx) {
+                    int bx = x + dx, by = y + dy;
+                    inked = bx >= 0 && by >= 0 && bx < b.Width && by < b.Height &&
+                           b.At[static_cast<size_t>(by) * b.Width + bx];
+                }
+            covered += inked;
+        }
+    return static_cast<double>(covered) / a.Count;
+}
+
+bool IsCaption(ControlKind kind) {
+    return kind == ControlKind::Label || kind == ControlKind::CheckBox || kind == ControlKind::PushLikeCheckBox ||
+           kind == ControlKind::PushButton;
+}
+
+TEST(DialogReading, EveryCaptionDrawsAsInTheJapaneseReference) {
+    const std::wstring shotPath = Environment(L"ZARNEK_DIALOG_SHOT");
+    ASSERT_FALSE(shotPath.empty()) << "run by CTest, which names the picture's place";
+    const std::wstring referencePath = Environment(L"ZARNEK_DIALOG_REFERENCE");
+
+    ClearStore();
+    MovePointer(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);  // no tip, no hover
+    SaverProcess saver(L"/c");
+    HWND dialog = saver.WaitForWindow(
+        [](HWND w) { return ClassOf(w) == SettingForm::kClassName && IsWindowVisible(w); });
+    ASSERT_TRUE(dialog);
+    PumpFor(1500);
+    RECT client;
+    GetClientRect(dialog, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    WindowDC screen(nullptr);
+    const Screenshot shot = CaptureDC(screen.get(), client.right, client.bottom, origin.x, origin.y);
+    Save(shot, shotPath);
+
+    struct Caption {
+        std::string name;
+        RECT place;
+    };
+    std::vector<Caption> captions;
+    const auto& designs = DialogControls();
+    for (size_t i = 0; i < designs.size(); ++i) {
+        if (!IsCaption(designs[i].Kind)) continue;
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, 100 + static_cast<int>(i)), &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        captions.push_back({designs[i].Name, r});
+    }
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+
+    for (const Caption& c : captions) EXPECT_GE(InkOf(shot, c.place).Count, 20) << c.name << " is blank";
+    if (referencePath.empty()) return;  // this is the reference
+
+    std::optional<Screenshot> reference = Load(referencePath);
+    ASSERT_TRUE(reference) << "no reference at " << Narrow(referencePath);
+    ASSERT_EQ(reference->Width, shot.Width);
+    ASSERT_EQ(reference->Height, shot.Height);
+    std::pair<double, std::string> lowest{2, ""};
+    for (const Caption& c : captions) {
+        Ink want = InkOf(*reference, c.place), got = InkOf(shot, c.place);
+        const double kept = Covered(want, got), added = Covered(got, want);
+        EXPECT_GE(kept, 0.9) << c.name << ": the reference's strokes are missing";
+        EXPECT_GE(added, 0.9) << c.name << ": strokes the reference does not have (boxes?)";
+        lowest = std::min(lowest, std::pair(std::min(kept, added), c.name));
+    }
+    std::printf("lowest share of ink in common: %.3f (%s)\n", lowest.first, lowest.second.c_str());
+}
+
+}  // namespace
+}  // namespace zarnek::testing
