@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <sys/stat.h>
 
 #include "startup/Settings.h"
@@ -47,6 +48,28 @@ std::optional<unsigned long> ParseWindowId(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
     return id;
+}
+
+// -monitors takes words, never the stored number, which falls back to one rain whatever it is.
+constexpr std::pair<std::string_view, std::string_view> kMonitorWords[] = {{"span", "0"}, {"each", "1"}, {"main", "2"}};
+
+std::string MonitorsText(std::string_view word) {
+    for (auto [w, stored] : kMonitorWords)
+        if (word == w) return std::string(stored);
+    throw OptionError("-monitors takes span, each or main, not \"" + std::string(word) + "\"");
+}
+
+// The options of several monitors, beside the settings of the dialog's table.
+void AddMonitorHelp(std::ostringstream& out) {
+    out << "\nMonitors and display scale:\n"
+        << "  -monitors span|each|main\n"
+        << "      For -root and its own window (a given window shows one rain): span, one rain\n"
+        << "      across all monitors; each, a rain of its own on each monitor from its own top\n"
+        << "      edge; main, the main monitor (RandR's primary) only, the others black.\n"
+        << "      Default span.\n"
+        << "  -scale-with-display, -no-scale-with-display\n"
+        << "      " << kSettings[SettingIndex("ScaleWithDisplay")].Meaning << ".\n"
+        << "      The scale is the Xft.dpi resource / 96 (1 when unset). Default off.\n";
 }
 
 unsigned long WindowIdOrThrow(std::string_view text, std::string_view source) {
@@ -138,6 +161,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
             if (!text)
                 throw OptionError("cannot read the message file \"" + path + "\" (a regular file of at most 16 MiB)");
             AddMessageLines(options.Messages, *text);
+        } else if (name == "monitors") {
+            store.texts["Monitors"] = MonitorsText(value());
         } else if (const SettingDescription* d = SettingOfOption(name)) {
             if (d->IsFlag() && !inlineValue)
                 store.texts[std::string(d->Key)] = "True";
@@ -174,6 +199,7 @@ std::string HelpText(std::string_view program) {
         << "Settings (ranges are the settings dialog's; other values are used as given).\n"
         << "Every setting also takes -name=TEXT, TEXT converted as the stored setting is:\n";
     for (const SettingsGuideRow& row : SettingsGuide()) {
+        if (row.Key == "Monitors" || row.Key == "ScaleWithDisplay") continue;  // in their own block
         const std::string name = OptionName(row.Key);
         const bool flag = kSettings[SettingIndex(row.Key)].IsFlag();
         out << "  -" << name << (flag ? ", -no-" + name : std::string(" N")) << "\n      " << row.Meaning << ".\n      ";
@@ -182,6 +208,7 @@ std::string HelpText(std::string_view program) {
         else
             out << "Range " << row.Range << "; default " << row.Default << ".\n";
     }
+    AddMonitorHelp(out);
     out << "\n  -help                 this text\n";
     return out.str();
 }

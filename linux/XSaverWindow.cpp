@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "linux/XMonitors.h"
 #include "surface/PixelSurface.h"
 
 namespace zarnek {
@@ -106,6 +108,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category());
     XSetErrorHandler(RecordXError);  // a window destroyed under the program must not end it
     const bool root = options.Root && !options.WindowId;
+    followsMonitors_ = !options.WindowId;
     if (options.WindowId) {
         window_ = *options.WindowId;
     } else if (root) {
@@ -127,6 +130,13 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     depth_ = a.depth;
     width_ = a.width;
     height_ = a.height;
+    int randrErrors = 0;
+    if (followsMonitors_ && XRRQueryExtension(display, &randrEvents_, &randrErrors)) {
+        XRRSelectInput(display, RootWindow(display, screen_), RRScreenChangeNotifyMask);
+    } else {
+        randrEvents_ = -1;
+    }
+    if (followsMonitors_) monitors_ = ReadMonitors(display, window_, width_, height_, ScaleOfDpi(XftDpi(display)));
     run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, random_, options_.Settings, RunKind{},
                                        options_.Messages);
     // Resting until the window shows. It hears when it becomes viewable (VisibilityNotify) and when
@@ -190,6 +200,7 @@ void XSaverWindow::SelectEvents() {
     if (window_ != RootWindow(display_, screen_)) mask |= VisibilityChangeMask;
     if (ownWindow_) mask |= KeyPressMask | ButtonPressMask | PointerMotionMask;
     XSelectInput(display_, window_, mask);
+    if (ownWindow_) XSelectInput(display_, RootWindow(display_, screen_), StructureNotifyMask);
 }
 
 void XSaverWindow::Run(int stopFd) {
@@ -200,6 +211,12 @@ void XSaverWindow::Run(int stopFd) {
 void XSaverWindow::Stop() { run_->Stop(); }
 
 void XSaverWindow::Handle(const XEvent& e) {
+    // A change of monitors comes as a ConfigureNotify on the root window even where the screen
+    // keeps its size (the server sends no RandR event when xrandr --setmonitor or --delmonitor
+    // changes the list); a new primary output comes as RandR's screen change.
+    if (followsMonitors_ && e.xany.window == RootWindow(display_, screen_) &&
+        (e.type == ConfigureNotify || (randrEvents_ >= 0 && e.type == randrEvents_ + RRScreenChangeNotify)))
+        RootChanged(e);
     if (e.xany.window != window_) return;
     switch (e.type) {
         case KeyPress:
@@ -236,6 +253,30 @@ void XSaverWindow::Handle(const XEvent& e) {
             if (e.xexpose.count == 0) run_->Exposed();
             break;
     }
+}
+
+void XSaverWindow::RootChanged(const XEvent& e) {
+    XRRUpdateConfiguration(const_cast<XEvent*>(&e));
+    // Its own window covers the whole screen as it grows or shrinks; the resize comes back as the
+    // window's own ConfigureNotify.
+    const int w = DisplayWidth(display_, screen_), h = DisplayHeight(display_, screen_);
+    if (ownWindow_ && (w != width_ || h != height_))
+        XResizeWindow(display_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    std::vector<MonitorArea> now = ReadMonitors(display_, window_, width_, height_, ScaleOfDpi(XftDpi(display_)));
+    const bool same = now.size() == monitors_.size() &&
+                      std::equal(now.begin(), now.end(), monitors_.begin(), [](const MonitorArea& a, const MonitorArea& b) {
+                          return a.Area == b.Area && a.Primary == b.Primary && a.Scale == b.Scale;
+                      });
+    monitors_ = std::move(now);
+    if (!same) run_->Resized();
+}
+
+std::vector<MonitorArea> XSaverWindow::Monitors() {
+    const double scale = ScaleOfDpi(XftDpi(display_));
+    // xscreensaver gives each monitor a window of its own: a given window is one monitor.
+    if (!followsMonitors_) return {{PixelRect{0, 0, width_, height_}, scale, true}};
+    monitors_ = ReadMonitors(display_, window_, width_, height_, scale);
+    return monitors_;
 }
 
 void XSaverWindow::HandlePending() {

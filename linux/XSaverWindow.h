@@ -8,6 +8,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <memory>
+#include <vector>
 
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
@@ -61,6 +62,7 @@ private:
     void SelectEvents();
     void HandlePending();
     void Handle(const XEvent& e);
+    void RootChanged(const XEvent& e);
     void Stop();
     void CheckDisplayPower(double now);
     void Bind(const std::shared_ptr<const void>& pixels);
@@ -72,6 +74,7 @@ private:
     void Wake() override;
     int32_t ClientWidth() override { return width_; }
     int32_t ClientHeight() override { return height_; }
+    std::vector<MonitorArea> Monitors() override;
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
     void FillBlack(const PixelRect& area) override;
@@ -89,6 +92,10 @@ private:
     Cursor blankCursor_ = 0;
     Atom deleteWindow_ = 0;
     int width_ = 0, height_ = 0;
+    // A window of its own and the root window follow the monitors; a given window is one rain.
+    bool followsMonitors_ = false;
+    int randrEvents_ = -1;  // RandR's first event number, when the server has RandR
+    std::vector<MonitorArea> monitors_;  // as last read
     ShownImage shown_;
 
     int stopFd_ = -1;

@@ -33,6 +33,7 @@ constexpr Caption kCaptions[] = {
     {"RowLength", "Greatest column length", "Short", "Long"},
     {"RowLengthError", "Length spread", "None", "Much"},
     {"FromUpperSide", "Columns always fall from the top", "", ""},
+    {"ScaleWithDisplay", "Glyph size follows the display scale", "", ""},
 };
 
 const Caption& CaptionOf(std::string_view key) {
@@ -52,7 +53,8 @@ std::string XscreensaverConfig() {
         << "  <hgroup>\n   <vgroup>\n";
     size_t sliders = 0;
     for (const SettingDescription& d : kSettings) {
-        if (d.IsFlag() || d.Bar.Max <= d.Bar.Min) continue;
+        // Not Monitors: xscreensaver gives each monitor a window of its own.
+        if (d.IsFlag() || d.Bar.Max <= d.Bar.Min || d.Key == "Monitors") continue;
         const std::string name = OptionName(d.Key);
         const Caption& c = CaptionOf(d.Key);
         const long fallback = std::visit(

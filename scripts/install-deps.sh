@@ -13,7 +13,7 @@ packages=(
   fonts-ipafont-gothic
   python3 python3-pil fonts-dejavu-core
   git unzip
-  libx11-dev libxext-dev libjpeg62-turbo-dev
+  libx11-dev libxext-dev libxrandr-dev libjpeg62-turbo-dev x11-xserver-utils
 )
 
 missing=()

@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "linux/XMonitors.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -232,6 +234,26 @@ protected:
     Window root_ = 0;
 };
 
+// A shell command against the test's server.
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+// A layout of monitors as RandR 1.5 lists them (the first takes the screen's output, so the
+// automatic whole-screen monitor goes): a landscape head and a portrait one not aligned at the top.
+void SetMonitors(bool portraitPrimary) {
+    // A monitor is set anew only after it went: RandR refuses a second one on the same output.
+    std::system("xrandr --delmonitor L 2>/dev/null; xrandr --delmonitor P 2>/dev/null");
+    Shell("xrandr --setmonitor L 400/100x240/60+240+120 screen >/dev/null");
+    Shell(std::string("xrandr --setmonitor ") + (portraitPrimary ? "'*P'" : "P") + " 240/60x400/100+0+0 none");
+}
+
+std::string Shown(const std::vector<zarnek::MonitorArea>& monitors) {
+    std::string text;
+    for (const zarnek::MonitorArea& m : monitors)
+        text += std::to_string(m.Area.Left) + "," + std::to_string(m.Area.Top) + "," + std::to_string(m.Area.Right) +
+                "," + std::to_string(m.Area.Bottom) + (m.Primary ? " main" : "") + "; ";
+    return text;
+}
+
 TEST_F(XRain, OwnWindowRainsAndEndsOnTheFourthMouseMove) {
     Program p({});
     ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 1000; })) << p.Errors();
@@ -418,6 +440,62 @@ TEST_F(XRain, RestsWhileTheMonitorIsOff) {
     EXPECT_TRUE(Eventually([&] { return rain() >= before * 3 / 4; }, 100ms, 10ms))
         << rain() << " green pixels of " << before;
     std::remove(state.c_str());
+}
+
+// Without a window manager to do it, its own window follows the screen as it shrinks and grows
+// (xrandr fails on Xvfb's one output, which keeps its mode, yet the screen takes the size).
+TEST_F(XRain, OwnWindowFollowsTheScreensSize) {
+    Program p({});
+    ASSERT_TRUE(Eventually([&] { return FindSaverWindow() != 0 && RainOnScreen() > 100; })) << p.Errors();
+    auto size = [&] {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, FindSaverWindow(), &a);
+        return std::to_string(a.width) + "x" + std::to_string(a.height);
+    };
+    for (const char* fb : {"320x240", "640x480"}) {
+        std::system((std::string("xrandr --fb ") + fb + " 2>/dev/null").c_str());
+        EXPECT_TRUE(Eventually([&] { return size() == fb; }, 2000ms)) << size();
+    }
+    EXPECT_FALSE(p.Wait(0ms)) << p.Errors();
+}
+
+// The monitors in a window's client coordinates, cut to it: the main one is RandR's primary, or
+// the first listed when there is none, or the first shown when the window does not show the primary.
+TEST_F(XRain, ReadsTheMonitorsThatAWindowShows) {
+    struct Case {
+        bool portraitPrimary;
+        int x, y, w, h;  // the window; the root window when w is 0
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {false, 0, 0, 0, 0, "240,120,640,360 main; 0,0,240,400; "},
+        {true, 0, 0, 0, 0, "0,0,240,400 main; 240,120,640,360; "},
+        {false, 100, 50, 400, 300, "140,70,400,300 main; 0,0,140,300; "},
+        {true, 300, 150, 100, 100, "0,0,100,100 main; "},
+        {false, 0, 410, 200, 70, ""},
+    };
+    for (const Case& c : cases) {
+        SetMonitors(c.portraitPrimary);
+        const Window w = c.w ? MakeWindow(c.x, c.y, c.w, c.h) : root_;
+        const auto monitors = zarnek::ReadMonitors(display_, w, c.w ? c.w : kScreenW, c.w ? c.h : kScreenH, 1.5);
+        EXPECT_EQ(Shown(monitors), c.shown) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        for (const zarnek::MonitorArea& m : monitors) EXPECT_EQ(m.Scale, 1.5);
+        if (c.w) XDestroyWindow(display_, w);
+    }
+}
+
+// As the server holds the resource now, set after the program's display opened; what is no
+// positive number counts as unset.
+TEST_F(XRain, TakesTheScaleFromXftDpi) {
+    EXPECT_EQ(zarnek::XftDpi(display_), std::nullopt);
+    EXPECT_EQ(zarnek::ScaleOfDpi(std::nullopt), 1.0);
+    for (auto [dpi, scale] : {std::pair{"144", 1.5}, {"192", 2.0}, {"120.0", 1.25}, {"abc", 1.0}, {"0", 1.0},
+                              {"-96", 1.0}, {"nan", 1.0}, {"inf", 1.0}, {"1e999", 1.0}, {"96x", 1.0}}) {
+        SCOPED_TRACE(dpi);
+        Shell(std::string("echo 'Xft.dpi: ") + dpi + "' | xrdb -load");
+        EXPECT_EQ(zarnek::XftDpi(display_), dpi);
+        EXPECT_EQ(zarnek::ScaleOfDpi(zarnek::XftDpi(display_)), scale);
+    }
 }
 
 // Every kind of bad option ends the program with code 1 and a text on standard error, never

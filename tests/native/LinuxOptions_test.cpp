@@ -40,7 +40,7 @@ TEST(LinuxOptions, NothingGivenIsTheDefaults) {
 TEST(LinuxOptions, SettingsTakeTheirForms) {
     const ProgramOptions o = Parse({"-speed", "-50", "--volume", "700", "-letter-width=4", "-letter-height", "4.5",
                                     "-destroy", "-no-alpha", "-commit-suicide=0", "--from-upper-side", "-character",
-                                    "6", "-life-length-error", "7"});
+                                    "6", "-life-length-error", "7", "-scale-with-display"});
     EXPECT_EQ(o.Settings.Speed, -0.5f);
     EXPECT_EQ(o.Settings.Volume, 7.0f);
     EXPECT_EQ(o.Settings.LetterWidth, 4);
@@ -51,6 +51,7 @@ TEST(LinuxOptions, SettingsTakeTheirForms) {
     EXPECT_TRUE(o.Settings.FromUpperSide);
     EXPECT_EQ(o.Settings.Character, 6);
     EXPECT_EQ(o.Settings.LifeLengthError, 7);
+    EXPECT_TRUE(o.Settings.ScaleWithDisplay);
     EXPECT_EQ(Parse({"-speed", "1", "-speed", "2"}).Settings.Speed, 0.02f) << "the last one counts";
 }
 
@@ -71,6 +72,28 @@ TEST(LinuxOptions, TextsThatDoNotConvertFailAsStoredOnes) {
             EXPECT_NE(shown.find("場所: here"), std::string::npos) << shown;
         }
     }
+}
+
+// Words only: a stored number the program does not know quietly means one rain, where a word on
+// the command line that it does not know is refused with what it takes.
+TEST(LinuxOptions, MonitorsTakeAWordOnly) {
+    EXPECT_EQ(Parse({}).Settings.Monitors, 0);
+    for (auto [word, mode] : {std::pair{"span", 0}, {"each", 1}, {"main", 2}}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(Parse({"-monitors", word}).Settings.Monitors, mode);
+        EXPECT_EQ(Parse({"-monitors", "each", std::string("--monitors=") + word}).Settings.Monitors, mode);
+    }
+    for (const char* word : {"0", "1", "2", "7", "Each", "spans", ""}) {
+        SCOPED_TRACE(word);
+        try {
+            Parse({"-monitors", word});
+            ADD_FAILURE() << "taken";
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.what(), "-monitors takes span, each or main, not \"" + std::string(word) + "\"");
+        }
+    }
+    EXPECT_THROW(Parse({"-monitors"}), OptionError);
+    EXPECT_THROW(Parse({"-no-monitors"}), OptionError);
 }
 
 TEST(LinuxOptions, RefusesWhatIsNoOption) {
@@ -131,6 +154,11 @@ TEST(LinuxOptions, NamesHelpAndConfigCoverEverySetting) {
     for (const SettingDescription& d : kSettings) {
         SCOPED_TRACE(d.Key);
         const std::string name = OptionName(d.Key);
+        if (d.Key == "Monitors") {  // words, not the stored numbers; not in xscreensaver's file
+            EXPECT_NE(help.find("  -monitors span|each|main\n"), std::string::npos) << help;
+            EXPECT_EQ(config.find("monitors"), std::string::npos);
+            continue;
+        }
         EXPECT_NE(help.find("  -" + name + (d.IsFlag() ? ", -no-" + name : " N")), std::string::npos);
         EXPECT_NE(help.find(d.Meaning), std::string::npos);
         EXPECT_NE(config.find("--" + (d.IsFlag() && d.Key == "Alpha" ? "no-" + name : name)), std::string::npos);
