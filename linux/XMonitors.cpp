@@ -77,8 +77,10 @@ std::vector<MonitorArea> ReadMonitors(Display* display, Window window, int32_t w
             listed.push_back({m.x, m.y, m.x + m.width, m.y + m.height});
         }
     }
-    if (listed.empty())
-        listed.push_back({0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))});
+    if (listed.empty()) {
+        const int screen = DefaultScreen(display);
+        listed.push_back({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
+    }
 
     int x = 0, y = 0;
     Window child = 0;
@@ -89,9 +91,7 @@ std::vector<MonitorArea> ReadMonitors(Display* display, Window window, int32_t w
         const PixelRect& r = listed[i];
         const PixelRect area{std::max(r.Left - x, 0), std::max(r.Top - y, 0), std::min(r.Right - x, width),
                              std::min(r.Bottom - y, height)};
-        // Outputs that clone one picture on CRTCs of their own are monitors with one place.
-        if (area.Empty() || std::any_of(shown.begin(), shown.end(), [&](const MonitorArea& m) { return m.Area == area; }))
-            continue;
+        if (area.Empty()) continue;
         const bool isPrimary = static_cast<int>(i) == primary;
         primaryShown |= isPrimary;
         shown.push_back({area, scale, isPrimary});

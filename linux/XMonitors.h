@@ -21,7 +21,7 @@ double ScaleOfDpi(std::optional<std::string_view> xftDpi);
 std::optional<std::string> XftDpi(Display* display);
 
 // The monitors of the screen in the client coordinates of `window` (width x height), cut to its
-// client area; those it does not show, and a clone's second place, are left out. The main one is RandR's primary, else the
+// client area; those it does not show are left out. The main one is RandR's primary, else the
 // first listed. Without RandR 1.5 the screen is one monitor. Every monitor has `scale`.
 std::vector<MonitorArea> ReadMonitors(Display* display, Window window, int32_t width, int32_t height, double scale);
 

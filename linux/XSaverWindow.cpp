@@ -130,12 +130,6 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     depth_ = a.depth;
     width_ = a.width;
     height_ = a.height;
-    int randrErrors = 0;
-    if (followsMonitors_ && XRRQueryExtension(display, &randrEvents_, &randrErrors)) {
-        XRRSelectInput(display, RootWindow(display, screen_), RRScreenChangeNotifyMask);
-    } else {
-        randrEvents_ = -1;
-    }
     if (followsMonitors_) monitors_ = ReadMonitors(display, window_, width_, height_, ScaleOfDpi(XftDpi(display)));
     run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, random_, options_.Settings, RunKind{},
                                        options_.Messages);
@@ -211,12 +205,10 @@ void XSaverWindow::Run(int stopFd) {
 void XSaverWindow::Stop() { run_->Stop(); }
 
 void XSaverWindow::Handle(const XEvent& e) {
-    // A change of monitors comes as a ConfigureNotify on the root window even where the screen
-    // keeps its size (the server sends no RandR event when xrandr --setmonitor or --delmonitor
-    // changes the list); a new primary output comes as RandR's screen change.
-    if (followsMonitors_ && e.xany.window == RootWindow(display_, screen_) &&
-        (e.type == ConfigureNotify || (randrEvents_ >= 0 && e.type == randrEvents_ + RRScreenChangeNotify)))
-        RootChanged(e);
+    // Every change of monitors comes as a ConfigureNotify on the root window, even where the
+    // screen keeps its size: xrandr --setmonitor and --delmonitor send no RandR event at all, and
+    // a new primary output sends RandR's screen change and then this.
+    if (followsMonitors_ && e.type == ConfigureNotify && e.xany.window == RootWindow(display_, screen_)) RootChanged(e);
     if (e.xany.window != window_) return;
     switch (e.type) {
         case KeyPress:
@@ -263,10 +255,11 @@ void XSaverWindow::RootChanged(const XEvent& e) {
     if (ownWindow_ && (w != width_ || h != height_))
         XResizeWindow(display_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
     std::vector<MonitorArea> now = ReadMonitors(display_, window_, width_, height_, ScaleOfDpi(XftDpi(display_)));
-    const bool same = now.size() == monitors_.size() &&
-                      std::equal(now.begin(), now.end(), monitors_.begin(), [](const MonitorArea& a, const MonitorArea& b) {
-                          return a.Area == b.Area && a.Primary == b.Primary && a.Scale == b.Scale;
-                      });
+    // A new set-up only when what the scenes were made for changed.
+    auto sameMonitor = [](const MonitorArea& a, const MonitorArea& b) {
+        return a.Area == b.Area && a.Primary == b.Primary && a.Scale == b.Scale;
+    };
+    const bool same = std::equal(now.begin(), now.end(), monitors_.begin(), monitors_.end(), sameMonitor);
     monitors_ = std::move(now);
     if (!same) run_->Resized();
 }

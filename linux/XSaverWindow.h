@@ -94,7 +94,6 @@ private:
     int width_ = 0, height_ = 0;
     // A window of its own and the root window follow the monitors; a given window is one rain.
     bool followsMonitors_ = false;
-    int randrEvents_ = -1;  // RandR's first event number, when the server has RandR
     std::vector<MonitorArea> monitors_;  // as last read
     ShownImage shown_;
 
