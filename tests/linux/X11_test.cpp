@@ -34,6 +34,15 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenW = 640, kScreenH = 480;
 
+// Parts of the screen.
+struct Part {
+    int x, y, w, h;
+};
+// The monitors of the tests that set them: a landscape head L, and a portrait one P that is aligned
+// at the top where L is not. The rest of the screen no monitor shows.
+constexpr Part kL{240, 120, 400, 240}, kP{0, 0, 240, 400};
+constexpr Part kNoMonitor[] = {{240, 0, 400, 120}, {240, 360, 400, 120}, {0, 400, 240, 80}};
+
 // A private Xvfb of the given size, named by DISPLAY while it runs.
 class XServer {
 public:
@@ -229,6 +238,22 @@ protected:
         std::this_thread::sleep_for(150ms);
     }
     long RainOnScreen() { return Green(root_, 0, 0, kScreenW, kScreenH); }
+    long RainIn(const Part& r) { return Green(root_, r.x, r.y, r.w, r.h); }
+    // Whether glyphs sit in cells `cell` pixels wide: a glyph leaves the first column of its cell
+    // dark, so one column in every `cell` stays dark under a dense rain.
+    bool CellsOf(int cell) {
+        std::vector<long> column(kScreenW);
+        Green(root_, 0, 0, kScreenW, kScreenH, [&](int x, int) {
+            ++column[static_cast<size_t>(x)];
+            return false;
+        });
+        for (int phase = 0; phase < cell; ++phase) {
+            long sum = 0;
+            for (int x = phase; x < kScreenW; x += cell) sum += column[static_cast<size_t>(x)];
+            if (sum == 0) return true;
+        }
+        return false;
+    }
 
     Display* display_ = nullptr;
     Window root_ = 0;
@@ -238,11 +263,12 @@ protected:
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 // A layout of monitors as RandR 1.5 lists them (the first takes the screen's output, so the
-// automatic whole-screen monitor goes): a landscape head and a portrait one not aligned at the top.
-void SetMonitors(bool portraitPrimary) {
+// automatic whole-screen monitor goes): see kL and kP.
+void SetMonitors(bool portraitPrimary, const Part& l = kL) {
     // A monitor is set anew only after it went: RandR refuses a second one on the same output.
     std::system("xrandr --delmonitor L 2>/dev/null; xrandr --delmonitor P 2>/dev/null");
-    Shell("xrandr --setmonitor L 400/100x240/60+240+120 screen >/dev/null");
+    Shell("xrandr --setmonitor L " + std::to_string(l.w) + "/100x" + std::to_string(l.h) + "/60+" +
+          std::to_string(l.x) + "+" + std::to_string(l.y) + " screen >/dev/null");
     Shell(std::string("xrandr --setmonitor ") + (portraitPrimary ? "'*P'" : "P") + " 240/60x400/100+0+0 none");
 }
 
@@ -457,6 +483,97 @@ TEST_F(XRain, OwnWindowFollowsTheScreensSize) {
         EXPECT_TRUE(Eventually([&] { return size() == fb; }, 2000ms)) << size();
     }
     EXPECT_FALSE(p.Wait(0ms)) << p.Errors();
+}
+
+// Each monitor its own rain from its own top edge, soon after the start, and nothing where no
+// monitor shows; the main monitor only; one rain across the screen, there too. Dense enough that
+// a narrow monitor's first streams come at once.
+TEST_F(XRain, MonitorModesPlaceTheRains) {
+    struct Case {
+        const char* mode;
+        bool portraitPrimary;
+        std::vector<Part> rain, none;
+    };
+    const Part topOfL{kL.x, kL.y, kL.w, 32}, topOfP{kP.x, kP.y, kP.w, 32};
+    const std::vector<Case> cases = {
+        {"each", false, {topOfL, topOfP}, {kNoMonitor[0], kNoMonitor[1], kNoMonitor[2]}},
+        {"main", true, {topOfP}, {kL, kNoMonitor[0], kNoMonitor[1], kNoMonitor[2]}},
+        {"main", false, {topOfL}, {kP, kNoMonitor[0], kNoMonitor[1], kNoMonitor[2]}},
+        {"span", false, {kNoMonitor[0], kL, kP}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.portraitPrimary ? ", the portrait head the primary" : ""));
+        SetMonitors(c.portraitPrimary);
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        Program p({"-root", "-monitors", c.mode, "-volume", "300", "-fill-rate", "100", "-from-upper-side", "-speed",
+                   "-50"});
+        for (const Part& r : c.rain)
+            EXPECT_TRUE(Eventually([&] { return RainIn(r) > 0; }, 1000ms, 20ms))
+                << "no rain at " << r.x << "," << r.y << " " << p.Errors();
+        std::this_thread::sleep_for(2000ms);
+        for (const Part& r : c.none) EXPECT_EQ(RainIn(r), 0) << "rain at " << r.x << "," << r.y;
+    }
+}
+
+// Monitors set anew during the run (L moves down) make a new set-up: the rain leaves where L was
+// and comes where it is now, in the root window and in the program's own.
+TEST_F(XRain, SetsUpAgainWhenTheMonitorsChange) {
+    const Part lowerL{240, 280, 400, 200};
+    const Part leftBehind{240, 120, 400, 160}, reached{240, 360, 400, 120};
+    for (const bool root : {true, false}) {
+        SCOPED_TRACE(root ? "root" : "own window");
+        SetMonitors(false);
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        std::vector<std::string> args{"-monitors", "each", "-fill-rate", "100", "-from-upper-side", "-speed", "-50"};
+        if (root) args.push_back("-root");
+        Program p(args);
+        ASSERT_TRUE(Eventually([&] { return RainIn(leftBehind) > 500; })) << p.Errors();
+        EXPECT_EQ(RainIn(reached), 0);
+        SetMonitors(false, lowerL);
+        EXPECT_TRUE(Eventually([&] { return RainIn(leftBehind) == 0 && RainIn(reached) > 0; }, 3000ms))
+            << RainIn(leftBehind) << " green pixels left behind, " << RainIn(reached) << " come";
+        EXPECT_FALSE(p.Wait(0ms)) << p.Errors();
+    }
+}
+
+// Glyph cells follow the Xft.dpi resource with -scale-with-display, also in a given window
+// (xscreensaver's window on one monitor).
+TEST_F(XRain, ScaleWithDisplayFollowsXftDpi) {
+    struct Case {
+        const char* dpi;
+        bool scaled, given;
+        int cell;
+    };
+    for (const Case& c : {Case{"144", true, false, 24}, Case{"192", true, false, 32}, Case{"192", false, false, 16},
+                          Case{"192", true, true, 32}}) {
+        SCOPED_TRACE(std::string(c.dpi) + (c.scaled ? " scaled" : "") + (c.given ? " in a given window" : ""));
+        Shell(std::string("echo 'Xft.dpi: ") + c.dpi + "' | xrdb -load");
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        std::vector<std::string> args{"-volume", "300", "-letter-width", "16", "-letter-height", "16"};
+        if (c.scaled) args.push_back("-scale-with-display");
+        Window given = 0;
+        if (c.given) {
+            given = MakeWindow(0, 0, kScreenW, kScreenH);
+            args.insert(args.end(), {"-window-id", std::to_string(given)});
+        } else {
+            args.push_back("-root");
+        }
+        Program p(args);
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; })) << p.Errors();
+        EXPECT_TRUE(CellsOf(c.cell));
+        if (c.cell != 16) {
+            EXPECT_FALSE(CellsOf(16));
+        }
+        if (given) XDestroyWindow(display_, given);
+    }
+    // A resource far beyond any display ends in the run's own error, as a stored glyph size would.
+    Shell("echo 'Xft.dpi: 1e30' | xrdb -load");
+    Program p({"-root", "-scale-with-display"});
+    EXPECT_TRUE(EndedWithCode(p.Wait(10000ms), 1));
+    EXPECT_NE(p.Errors().find("Error - InitSS\nOverflow"), std::string::npos) << p.Errors();
 }
 
 // The monitors in a window's client coordinates, cut to it: the main one is RandR's primary, or
