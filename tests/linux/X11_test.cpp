@@ -508,9 +508,15 @@ TEST_F(XRain, MonitorModesPlaceTheRains) {
         XSync(display_, False);
         Program p({"-root", "-monitors", c.mode, "-volume", "300", "-fill-rate", "100", "-from-upper-side", "-speed",
                    "-50"});
-        for (const Part& r : c.rain)
-            EXPECT_TRUE(Eventually([&] { return RainIn(r) > 0; }, 1000ms, 20ms))
-                << "no rain at " << r.x << "," << r.y << " " << p.Errors();
+        // Timed from the first rain anywhere: a busy machine may take longer to start the program.
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 0; }, 5000ms, 20ms)) << p.Errors();
+        auto dry = [&] {
+            std::string parts;
+            for (const Part& r : c.rain)
+                if (RainIn(r) == 0) parts += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+            return parts;
+        };
+        EXPECT_TRUE(Eventually([&] { return dry().empty(); }, 1000ms, 20ms)) << "no rain at " << dry();
         std::this_thread::sleep_for(2000ms);
         for (const Part& r : c.none) EXPECT_EQ(RainIn(r), 0) << "rain at " << r.x << "," << r.y;
     }
@@ -526,7 +532,8 @@ TEST_F(XRain, SetsUpAgainWhenTheMonitorsChange) {
         SetMonitors(false);
         XClearWindow(display_, root_);
         XSync(display_, False);
-        std::vector<std::string> args{"-monitors", "each", "-fill-rate", "100", "-from-upper-side", "-speed", "-50"};
+        std::vector<std::string> args{"-monitors", "each", "-volume", "300", "-fill-rate", "100", "-from-upper-side",
+                                      "-speed", "-50"};
         if (root) args.push_back("-root");
         Program p(args);
         ASSERT_TRUE(Eventually([&] { return RainIn(leftBehind) > 500; })) << p.Errors();
