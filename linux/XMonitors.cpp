@@ -45,7 +45,8 @@ double ScaleOfDpi(std::optional<std::string_view> xftDpi) {
 }
 
 std::optional<std::string> XftDpi(Display* display) {
-    // Xlib's copy of the resources is the one read when the display opened.
+    // From the server, where xrdb keeps them on the first screen's root window: Xlib's own copy
+    // is the one read when the display opened.
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
