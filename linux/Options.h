@@ -1,5 +1,5 @@
 #pragma once
-// The command line of the X11 program: where it draws, the settings and the messages. Every
+// The command line of the X11 program: where it draws, the 20 settings and the messages. Every
 // setting's text is converted by the same rules as the text the Windows program reads from the
 // registry, so both refuse the same values with the same words.
 

@@ -12,6 +12,7 @@ packages=(
   wine64 xvfb imagemagick xdotool
   fonts-ipafont-gothic
   python3 python3-pil fonts-dejavu-core
+  msitools wixl faketime osslsigncode openssl
   git unzip
   libx11-dev libxext-dev libxrandr-dev libjpeg62-turbo-dev x11-xserver-utils
 )

@@ -64,6 +64,20 @@ UniqueFont MakeFont(const wchar_t* face, double points, int dpi) {
     return UniqueFont(CreateFontIndirectW(&lf));
 }
 
+// A drop-down list is sized together with its open list. Its closed field takes the designed
+// height whatever the font, so that the row below keeps its place. The field's height as set and
+// as read back differ by a frame that differs between systems: the second try corrects the first.
+void FitClosedHeight(HWND list, int height) {
+    auto field = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int tries = 0; tries < 2; ++tries) {
+        RECT r;
+        GetWindowRect(list, &r);
+        if (r.bottom - r.top == height) return;
+        field += height - (r.bottom - r.top);
+        SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
 // The character-class button for bit value 2 to the power i of `Character`.
 std::string CharButtonName(int i) { return "cheChar(" + std::to_string(i) + ")"; }
 
@@ -86,6 +100,8 @@ Win32Control Win32For(const ControlSpec& c) {
             return {L"BUTTON", common | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, 0};
         case ControlKind::ScrollBar:
             return {L"SCROLLBAR", common | WS_TABSTOP | SBS_HORZ, 0};
+        case ControlKind::DropDownList:
+            return {L"COMBOBOX", common | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
         case ControlKind::MultiLineText:
             return {L"EDIT",
                     common | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL |
@@ -106,8 +122,9 @@ int SettingForm::Run(SettingsStore& store) {
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
         // Escape closes nothing. A multi-line edit that has served the dialog manager answers
-        // Escape by posting WM_CLOSE to its parent, which would close and store: no control sees it.
-        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) continue;
+        // Escape by posting WM_CLOSE to its parent, which would close and store: no control sees
+        // it, but an open drop-down list, which it closes.
+        if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && !form.ListOpen()) continue;
         // Tab, arrow keys and Alt+O work as in a dialog box.
         if (IsWindow(form.hwnd_) && IsDialogMessageW(form.hwnd_, &m)) continue;
         TranslateMessage(&m);
@@ -147,6 +164,8 @@ void SettingForm::Create() {
             SCROLLINFO si{sizeof si, SIF_RANGE | SIF_POS, c.Min, c.Max, 0, c.Min, 0};
             SetScrollInfo(control, SB_CTL, &si, FALSE);
         }
+        for (const char* item : c.Items)
+            SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
         controls_[c.Name] = control;
     }
     Layout(dpi);
@@ -162,13 +181,17 @@ void SettingForm::Layout(int dpi) {
     UniqueFont button = MakeFont(L"Zarnek", 9.75, dpi);
     for (const ControlSpec& c : DialogControls()) {
         HWND control = Control(c.Name);
+        const int height = TwipsToPixels(c.Height, dpi);
+        const int withOpenList = height * (static_cast<int>(c.Items.size()) + 1);
         SetWindowPos(control, nullptr, TwipsToPixels(c.Left, dpi), TwipsToPixels(c.Top, dpi),
-                     TwipsToPixels(c.Width, dpi), TwipsToPixels(c.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+                     TwipsToPixels(c.Width, dpi), c.Items.empty() ? height : withOpenList,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         HFONT font = c.Font == FontKind::Title     ? title.get()
                      : c.Font == FontKind::Version ? version.get()
                      : c.Font == FontKind::Button  ? button.get()
                                                    : ui.get();
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (c.Kind == ControlKind::DropDownList) FitClosedHeight(control, height);
     }
     uiFont_ = std::move(ui);
     titleFont_ = std::move(title);
@@ -200,6 +223,8 @@ void SettingForm::OnLoad() {
             for (int b = 0; b < 4; ++b) Tick(CharButtonName(b), (shown[i] & (1 << b)) != 0);
         } else if (d.IsFlag()) {
             Tick(d.Control, shown[i] != 0);
+        } else if (IsList(d.Control)) {
+            SendMessageW(Control(d.Control), CB_SETCURSEL, static_cast<WPARAM>(shown[i]), 0);
         } else {
             SetScrollPos(Control(d.Control), SB_CTL, shown[i], TRUE);
         }
@@ -224,6 +249,19 @@ bool SettingForm::Ticked(std::string_view name) const {
 
 int32_t SettingForm::BarValue(std::string_view name) const { return GetScrollPos(Control(name), SB_CTL); }
 
+bool SettingForm::IsList(std::string_view name) { return FindControl(std::string(name)).Kind == ControlKind::DropDownList; }
+
+int32_t SettingForm::ListChoice(std::string_view name) const {
+    return static_cast<int32_t>(SendMessageW(Control(name), CB_GETCURSEL, 0, 0));
+}
+
+bool SettingForm::ListOpen() const {
+    for (const ControlSpec& c : DialogControls())
+        if (c.Kind == ControlKind::DropDownList && SendMessageW(Control(c.Name), CB_GETDROPPEDSTATE, 0, 0))
+            return true;
+    return false;
+}
+
 void SettingForm::OnClose() {
     if (closed_) return;
     closed_ = true;
@@ -234,7 +272,7 @@ void SettingForm::OnClose() {
             for (int b = 0; b < 4; ++b)
                 if (Ticked(CharButtonName(b))) v[i] |= 1 << b;
         } else {
-            v[i] = d.IsFlag() ? Ticked(d.Control) : BarValue(d.Control);
+            v[i] = d.IsFlag() ? Ticked(d.Control) : IsList(d.Control) ? ListChoice(d.Control) : BarValue(d.Control);
         }
     }
     SaveSettings(store_, v);

@@ -41,6 +41,10 @@ private:
     void Tick(std::string_view name, bool on) const;
     bool Ticked(std::string_view name) const;
     int32_t BarValue(std::string_view name) const;
+    static bool IsList(std::string_view name);
+    int32_t ListChoice(std::string_view name) const;
+    // Whether a drop-down list shows its entries.
+    bool ListOpen() const;
 
     SettingsStore& store_;
     HWND hwnd_ = nullptr;

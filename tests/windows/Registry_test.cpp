@@ -50,12 +50,38 @@ TEST(RegistryStore, ReadFallbackDeleteAndUnicode) {
 TEST(RegistryStore, ValuesOfOtherTypes) {
     RegistryStore store;
     std::wstring path = std::wstring(kApplicationKey) + L"\\Settings";
-    DWORD twelve = 12;
-    RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), L"LetterWidth", REG_DWORD, &twelve, sizeof twelve);
+    // Numbers entered by hand in a registry editor.
+    for (auto [key, number] : {std::pair{L"LetterWidth", DWORD{12}}, {L"Monitors", DWORD{2}},
+                               {L"ScaleWithDisplay", DWORD{1}}})
+        RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), key, REG_DWORD, &number, sizeof number);
+    EXPECT_EQ(store.Read("Settings", "LetterWidth", ""), "12");
+    SaverSettingsRecord s = ReadSettings(store);
+    EXPECT_EQ(s.LetterWidth, 12);
+    EXPECT_EQ(s.Monitors, 2);
+    EXPECT_TRUE(s.ScaleWithDisplay);
+    DWORD unknown = 0xFFFFFFFF;  // -1
+    RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), L"Monitors", REG_DWORD, &unknown, sizeof unknown);
+    EXPECT_EQ(ReadSettings(store).Monitors, 0);
     BYTE blob[3] = {1, 2, 3};
     RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), L"Alpha", REG_BINARY, blob, sizeof blob);
-    EXPECT_EQ(store.Read("Settings", "LetterWidth", ""), "12");
     EXPECT_THROW(ReadSettings(store), ConversionError) << "a binary flag is no flag";
+}
+
+TEST(RegistryStore, SaveSettingsThenReadSettingsRoundTrips) {
+    RegistryStore store;
+    DialogValues v{};
+    v[SettingIndex("Monitors")] = 1;
+    v[SettingIndex("ScaleWithDisplay")] = 1;
+    SaveSettings(store, v);
+    EXPECT_EQ(ReadSetting(L"Settings", L"Monitors"), std::wstring(L"1"));
+    EXPECT_EQ(ReadSetting(L"Settings", L"ScaleWithDisplay"), std::wstring(L"True"));
+    auto listed = Keys(store.ListSection("Settings"));
+    EXPECT_EQ(std::vector<std::string>(listed.end() - 2, listed.end()),
+              (std::vector<std::string>{"Monitors", "ScaleWithDisplay"}))
+        << "saved after the others";
+    SaverSettingsRecord s = ReadSettings(store);
+    EXPECT_EQ(s.Monitors, 1);
+    EXPECT_TRUE(s.ScaleWithDisplay);
 }
 
 TEST(RegistryStore, SaveMessagesThenReadMessagesRoundTrips) {

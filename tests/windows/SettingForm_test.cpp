@@ -43,6 +43,10 @@ bool Ticked(HWND dialog, const char* name) {
 
 int Bar(HWND dialog, const char* name) { return GetScrollPos(Named(dialog, name), SB_CTL); }
 
+int Chosen(HWND dialog, const char* name) {
+    return static_cast<int>(SendMessageW(Named(dialog, name), CB_GETCURSEL, 0, 0));
+}
+
 std::wstring Stored(const wchar_t* key) { return ReadSetting(L"Settings", key).value_or(L"<missing>"); }
 
 const wchar_t* ClassFor(ControlKind kind) {
@@ -50,6 +54,7 @@ const wchar_t* ClassFor(ControlKind kind) {
         case ControlKind::Label: return L"Static";
         case ControlKind::ScrollBar: return L"ScrollBar";
         case ControlKind::MultiLineText: return L"Edit";
+        case ControlKind::DropDownList: return L"ComboBox";
         default: return L"Button";
     }
 }
@@ -65,7 +70,7 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         RECT client;
         GetClientRect(dialog, &client);
         EXPECT_EQ(client.right, 480);
-        EXPECT_EQ(client.bottom, 429);
+        EXPECT_EQ(client.bottom, 453);
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
         EXPECT_TRUE(style & WS_SYSMENU);
         EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -84,6 +89,9 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
             std::string name = design.Name;
             if (name == "labVersion") {
                 EXPECT_EQ(TextOf(c), L"VER.3.4.3");
+            } else if (design.Kind == ControlKind::DropDownList) {
+                EXPECT_EQ(TextOf(c), Widen(design.Items.at(0))) << "the list shows its chosen entry";
+                EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(design.Items.size()));
             } else if (name != "texMessages") {
                 EXPECT_EQ(TextOf(c), Widen(design.Text));
             }
@@ -106,8 +114,8 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
                 EXPECT_TRUE(s & BS_PUSHLIKE);
             }
         }
-        std::vector<int> inOrder(23);
-        for (int t = 0; t < 23; ++t) inOrder[static_cast<size_t>(t)] = t;
+        std::vector<int> inOrder(25);
+        for (int t = 0; t < 25; ++t) inOrder[static_cast<size_t>(t)] = t;
         EXPECT_EQ(tabs, inOrder) << "tab order";
 
         // A few places straight from the design, in pixels at 96 dpi.
@@ -117,12 +125,13 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         EXPECT_EQ(speed.right, 176 + 229);
         RECT ok = PlaceInClient(Named(dialog, "CommOK"));
         EXPECT_EQ(ok.left, 348);
-        EXPECT_EQ(ok.top, 408);
+        EXPECT_EQ(ok.top, 432);
         EXPECT_EQ(TextOf(Named(dialog, "cheChar(2)")), L"カナ");
         EXPECT_EQ(TextOf(Named(dialog, "Label38")), L"列の長さのばらつき");
 
         EXPECT_TRUE(Ticked(dialog, "cheAlphaBlend"));
-        for (const char* off : {"cheUseMostTopWindow", "cheDestroy", "cheCommitSuicide", "cheFromUpperSide"})
+        for (const char* off :
+             {"cheUseMostTopWindow", "cheDestroy", "cheCommitSuicide", "cheFromUpperSide", "cheScaleWithDisplay"})
             EXPECT_FALSE(Ticked(dialog, off)) << off;
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(Ticked(dialog, ("cheChar(" + std::to_string(i) + ")").c_str()));
         struct Expect { const char* bar; int value; };
@@ -132,15 +141,18 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
                        Expect{"scrLifeLengthError", 10}, Expect{"scrRowLength", 1000}, Expect{"scrRowLengthError", 100}})
             EXPECT_EQ(Bar(dialog, e.bar), e.value) << e.bar;
         EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"");
+        EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0);
 
         PostMessageW(dialog, WM_CLOSE, 0, 0);
         EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
         auto written = SectionSnapshot(L"Settings");
-        EXPECT_EQ(written.size(), 18u);
+        EXPECT_EQ(written.size(), kSettings.size());
         EXPECT_EQ(Stored(L"Alpha"), L"True");
         EXPECT_EQ(Stored(L"Speed"), L"100");
         EXPECT_EQ(Stored(L"Character"), L"15");
         EXPECT_EQ(Stored(L"FromUpperSide"), L"False");
+        EXPECT_EQ(Stored(L"Monitors"), L"0");
+        EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"False");
         EXPECT_EQ(ReadSetting(L"Messages", L"dummy"), std::wstring(L"dummy"));
         EXPECT_FALSE(ReadSetting(L"Messages", L"msg0"));
     }
@@ -152,6 +164,7 @@ TEST(SettingForm, StoredValuesShowAndOffRangeValuesAreClamped) {
     WriteSetting(L"Settings", L"Volume", L"75");
     WriteSetting(L"Settings", L"LifeLength", L"1000");
     WriteSetting(L"Settings", L"RowLength", L"-7");
+    WriteSetting(L"Settings", L"Monitors", L"7");
     WriteSetting(L"Messages", L"msg0", L"A");
     WriteSetting(L"Messages", L"msg1", L"B");
     SaverProcess saver(L"/c");
@@ -165,11 +178,13 @@ TEST(SettingForm, StoredValuesShowAndOffRangeValuesAreClamped) {
     EXPECT_EQ(Bar(dialog, "scrVolume"), 75);
     EXPECT_EQ(Bar(dialog, "scrLifeLength"), 100);
     EXPECT_EQ(Bar(dialog, "scrRowLength"), 0);
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0) << "a number that names no entry";
     EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"A\r\nB");
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Character"), L"5");
     EXPECT_EQ(Stored(L"LifeLength"), L"100");
+    EXPECT_EQ(Stored(L"Monitors"), L"0");
     EXPECT_EQ(ReadSetting(L"Messages", L"msg0"), std::wstring(L"A"));
     EXPECT_EQ(ReadSetting(L"Messages", L"msg1"), std::wstring(L"B"));
 }
@@ -205,7 +220,7 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
         ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
         EXPECT_EQ(Stored(L"Destroy"), destroy ? L"False" : L"True");
         EXPECT_EQ(Stored(L"Speed"), std::to_wstring(speed + 1));
-        EXPECT_EQ(SectionSnapshot(L"Settings").size(), 18u);
+        EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
         EXPECT_EQ(SectionSnapshot(L"Messages"),
                   (std::vector<std::pair<std::wstring, std::wstring>>{
                       {L"dummy", L"dummy"}, {L"msg0", L"A" + std::to_wstring(step)},
@@ -242,19 +257,104 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
 
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(saver.WaitForExit(500)) << "Escape in the message box closes nothing";
-    PressKey(VK_TAB);
-    EXPECT_TRUE(focusReaches(ok)) << "Tab leaves the message box for OK";
+    HWND list = Named(dialog, "cmbMonitors"), scale = Named(dialog, "cheScaleWithDisplay");
+    for (HWND next : {list, scale, ok}) {
+        PressKey(VK_TAB);
+        EXPECT_TRUE(focusReaches(next)) << "Tab leaves the message box for the monitor settings, then OK";
+    }
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(saver.WaitForExit(500)) << "Escape on OK closes nothing";
-    PressKey(VK_TAB, VK_SHIFT);
-    EXPECT_TRUE(focusReaches(box)) << "Shift+Tab goes back";
-    PressKey(VK_TAB);
+    for (HWND back : {scale, list, box}) {
+        PressKey(VK_TAB, VK_SHIFT);
+        EXPECT_TRUE(focusReaches(back)) << "Shift+Tab goes back";
+    }
+    for (int i = 0; i < 3; ++i) PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(ok));
     PressKey(VK_RETURN);
     ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0)) << "Enter on OK closes";
-    EXPECT_EQ(SectionSnapshot(L"Settings").size(), 18u);
+    EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
     EXPECT_EQ(SectionSnapshot(L"Messages"), (std::vector<std::pair<std::wstring, std::wstring>>{
                                                 {L"dummy", L"dummy"}, {L"msg0", L"ab"}, {L"msg1", L"c"}}));
+}
+
+// The monitor settings, driven from the message box onwards as a user tabs, types and clicks.
+TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
+    WriteSetting(L"Settings", L"Monitors", L"2");
+    WriteSetting(L"Settings", L"ScaleWithDisplay", L"True");
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    HWND list = Named(dialog, "cmbMonitors"), scale = Named(dialog, "cheScaleWithDisplay");
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 2);
+    EXPECT_EQ(TextOf(list), L"メインモニターのみ");
+    EXPECT_TRUE(Ticked(dialog, "cheScaleWithDisplay"));
+    auto focusReaches = [&](HWND want) {
+        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, 3000) == want;
+    };
+    RECT r;
+    GetWindowRect(Named(dialog, "texMessages"), &r);
+    MovePointer((r.left + r.right) / 2, r.top + 8);
+    Click();
+    PressKey(VK_TAB);
+    ASSERT_TRUE(focusReaches(list)) << "the list follows the message box";
+    PressKey(VK_UP);
+    PumpFor(300);
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+    PressKey(VK_TAB);
+    ASSERT_TRUE(focusReaches(scale));
+    PressKey(VK_SPACE);
+    PressKey(VK_TAB);
+    ASSERT_TRUE(focusReaches(Named(dialog, "CommOK")));
+    PressKey(VK_RETURN);
+    ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"Monitors"), L"1");
+    EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"False");
+
+    SaverProcess again(L"/c");
+    dialog = WaitForDialog(again);
+    ASSERT_TRUE(dialog);
+    list = Named(dialog, "cmbMonitors");
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+    EXPECT_FALSE(Ticked(dialog, "cheScaleWithDisplay"));
+    auto openList = [&]() -> HWND {
+        GetWindowRect(list, &r);
+        MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Click();
+        return WaitFor(
+            [&]() -> HWND {
+                for (HWND w : again.VisibleWindows())
+                    if (ClassOf(w) == L"ComboLBox") return w;
+                return nullptr;
+            },
+            3000);
+    };
+    HWND entries = openList();
+    ASSERT_TRUE(entries) << "a click opens the list";
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(WaitFor([&] { return IsWindowVisible(entries) ? nullptr : entries; }, 3000), entries)
+        << "Escape closes the open list";
+    EXPECT_FALSE(again.WaitForExit(500)) << "and not the dialog";
+    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+
+    entries = openList();
+    ASSERT_TRUE(entries);
+    const int entryHeight = static_cast<int>(SendMessageW(entries, LB_GETITEMHEIGHT, 0, 0));
+    POINT last{8, entryHeight * 2 + entryHeight / 2};
+    ClientToScreen(entries, &last);
+    MovePointer(last.x, last.y);
+    Click();
+    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 2 ? list : nullptr; }, 3000))
+        << "a click on the last entry chooses it";
+    GetWindowRect(Named(dialog, "cheScaleWithDisplay"), &r);
+    MovePointer(r.left + 6, (r.top + r.bottom) / 2);
+    Click();
+    EXPECT_TRUE(WaitFor([&] { return Ticked(dialog, "cheScaleWithDisplay") ? list : nullptr; }, 3000));
+    GetWindowRect(Named(dialog, "CommOK"), &r);
+    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Click();
+    ASSERT_EQ(again.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"Monitors"), L"2");
+    EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"True");
 }
 
 }  // namespace
@@ -316,7 +416,7 @@ TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     RECT client;
     GetClientRect(dialog, &client);
     EXPECT_EQ(client.right, 720);
-    EXPECT_EQ(client.bottom, 644);
+    EXPECT_EQ(client.bottom, 680);
     RECT speed = PlaceInClient(Named(dialog, "scrSpeed"));
     EXPECT_EQ(speed.left, 264);
     EXPECT_EQ(speed.top, 120);

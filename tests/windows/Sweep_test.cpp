@@ -15,6 +15,7 @@
 
 #include "Harness.h"
 #include "saver/SSForm.h"
+#include "settings_dialog/DialogLayout.h"
 #include "settings_dialog/SettingForm.h"
 #include "startup/RegistryStore.h"
 #include "startup/Settings.h"
@@ -35,16 +36,16 @@ RawValue Text(const std::wstring& text) {
     return {REG_SZ, std::vector<BYTE>(p, p + (text.size() + 1) * sizeof(wchar_t))};
 }
 
-// The values the dialog can store for a setting: its scroll bar's range, or for Character the
-// masks that its four buttons make.
+// The values the dialog can store for a setting: its scroll bar's or list's range, or for
+// Character the masks that its four buttons make.
 struct KeyRange {
     std::wstring key;
     int low, high;
     bool flag;
     explicit KeyRange(const SettingDescription& d)
         : key(Widen(d.Key)),
-          low(d.Bar.Min),
-          high(d.Control.empty() ? 15 : d.Bar.Max),
+          low(d.Control.empty() ? 0 : FindControl(std::string(d.Control)).Min),
+          high(d.Control.empty() ? 15 : FindControl(std::string(d.Control)).Max),
           flag(d.IsFlag()) {}
 };
 
@@ -222,13 +223,15 @@ bool ExitedCleanly(SaverProcess& saver, DWORD ms, std::string& fault) {
     return true;
 }
 
-// The settings as the dialog stores them: every key, as text that converts.
+// The settings as the dialog stores them: every key, as text that converts to a value the
+// dialog offers.
 std::string CheckStoredByDialog() {
     for (const SettingDescription& d : kSettings) {
         const KeyRange k(d);
         auto v = ReadSetting(L"Settings", k.key);
         if (!v) return "the dialog did not store " + Narrow(k.key);
-        bool converts = k.flag ? (*v == L"True" || *v == L"False") : ParseInteger(Narrow(*v)).has_value();
+        const auto number = ParseInteger(Narrow(*v));
+        bool converts = k.flag ? (*v == L"True" || *v == L"False") : number && *number >= k.low && *number <= k.high;
         if (!converts) return "the dialog stored " + Narrow(k.key) + " = " + Narrow(*v);
     }
     return {};
