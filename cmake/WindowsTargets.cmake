@@ -81,3 +81,8 @@ target_link_libraries(stop_timing PRIVATE zarnek_watch user32)
 # The atlases as decoded and stretched here, for a comparison with the X11 program's (tools/compare_atlases.sh).
 add_executable(atlas_dump tools/atlas_dump.cpp)
 target_link_libraries(atlas_dump PRIVATE zarnek_win32)
+
+# Runs a command and prints its whole exit code, which Wine cuts to 8 bits (tests/release/msi_test.py).
+add_executable(exit_code tests/release/exit_code.cpp)
+target_link_options(exit_code PRIVATE -municode)
+target_link_libraries(exit_code PRIVATE zarnek_watch)

@@ -56,6 +56,9 @@ foreach(suite ${suites})
     set(suite_state ${state})
     set(fixture wine)
   endif()
+  if(suite STREQUAL "InstalledPackage")
+    continue()  # on the saver that the MSI installed, by release.msi_install
+  endif()
   if(suite STREQUAL "UnpackedPackage")
     # On the program unpacked from the release package, not on the one beside the driver.
     add_test(NAME wine.${suite}
@@ -70,9 +73,18 @@ foreach(suite ${suites})
 endforeach()
 
 # The release: a second build of ZarnekStyle.scr in another folder gives the same bytes, and
-# scripts/package.sh makes the same zip twice with what a user needs (tests/release).
+# scripts/package.sh makes the same zip and MSI twice with what a user needs, signed or not
+# (tests/release).
 set(release_test /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/release/release_test.py)
 add_test(NAME release.rebuild_same_bytes COMMAND ${release_test} rebuild ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 add_test(NAME release.package COMMAND ${release_test} package ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+add_test(NAME release.signed COMMAND ${release_test} signed ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(release.rebuild_same_bytes PROPERTIES TIMEOUT 900)
-set_tests_properties(release.package PROPERTIES TIMEOUT 300)
+set_tests_properties(release.package release.signed PROPERTIES TIMEOUT 300)
+
+# The MSI under Wine, each case in a fresh prefix and display of its own (tests/release/msi_test.py).
+foreach(case install upgrade uninstall)
+  add_test(NAME release.msi_${case}
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/release/msi_test.py ${case} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  set_tests_properties(release.msi_${case} PROPERTIES TIMEOUT 600)
+endforeach()

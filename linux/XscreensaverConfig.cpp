@@ -33,6 +33,7 @@ constexpr Caption kCaptions[] = {
     {"RowLength", "Greatest column length", "Short", "Long"},
     {"RowLengthError", "Length spread", "None", "Much"},
     {"FromUpperSide", "Columns always fall from the top", "", ""},
+    {"ScaleWithDisplay", "Glyph size follows the display scale", "", ""},
 };
 
 const Caption& CaptionOf(std::string_view key) {

@@ -1,20 +1,31 @@
 #!/usr/bin/env python3
-"""Puts the release package together (scripts/package.sh calls it).
+"""Puts the release packages together (scripts/package.sh calls it): the zip and the MSI.
 
     make_package.py --scr FILE --guide-tool FILE --version V --commit HASH --epoch SECONDS --out DIR
+                    [--sign FILE.pfx [--timestamp URL]]   (the password in ZARNEK_SIGN_PASSWORD)
 
-Every byte of the zip follows from its inputs: entries in sorted order, each stamped with the
-commit's time (a zip stores local DOS times; this one holds UTC), mode 0644, no extra fields.
+Every byte of both follows from the inputs. The zip: entries in sorted order, each stamped with
+the commit's time (a zip stores local DOS times; this one holds UTC), mode 0644, no extra fields.
+The MSI: wixl runs with the clock stopped at the commit's time on files of that time, and its
+package code, which wixl draws at random, is then set from the version and the content. A
+signature carries the commit's time as its signing time; only a time stamp from a server, asked
+for with --timestamp, differs between runs.
 """
 import argparse
 import hashlib
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
+import uuid
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+# Names the MSI's product and package codes, which follow from the version and the content.
+CODES = uuid.UUID("4CC1C437-A471-4431-AD31-97BAAF02899B")
 
 # The fonts' notices and licences as Debian ships them: (file in the package, source, encoding).
 LICENSES = [
@@ -41,40 +52,149 @@ def readme(args):
     return windows_text(text)
 
 
+def msi_version(version):
+    """MSI compares the first three fields only: 3.4.0.3 becomes 3.4.3, the version the dialog shows."""
+    fields = version.split(".")
+    if len(fields) != 4 or not all(f.isdigit() for f in fields):
+        sys.exit(f"the version {version} is not four numbers")
+    return f"{fields[0]}.{fields[1]}.{fields[3]}"
+
+
+class Signer:
+    """osslsigncode with the publisher's certificate; the signing time is the commit's."""
+
+    def __init__(self, pfx, timestamp_url, epoch, work):
+        password = os.environ.get("ZARNEK_SIGN_PASSWORD")
+        if password is None:
+            sys.exit("--sign needs the certificate's password in ZARNEK_SIGN_PASSWORD")
+        # A file instead of the command line, where other users' process lists would show it.
+        self.password_file = os.path.join(work, "password")
+        with open(os.open(self.password_file, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+            f.write(password)
+        self.pfx, self.timestamp_url, self.epoch, self.work = pfx, timestamp_url, epoch, work
+
+    def sign(self, data, suffix):
+        unsigned = os.path.join(self.work, "unsigned" + suffix)
+        signed = os.path.join(self.work, "signed" + suffix)
+        with open(unsigned, "wb") as f:
+            f.write(data)
+        if os.path.exists(signed):
+            os.remove(signed)
+        command = ["osslsigncode", "sign", "-pkcs12", self.pfx, "-readpass", self.password_file, "-h", "sha256",
+                   "-n", "ZarnekStyle", "-time", str(self.epoch), "-in", unsigned, "-out", signed]
+        if self.timestamp_url:
+            command[2:2] = ["-ts", self.timestamp_url]
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        with open(signed, "rb") as f:
+            return f.read()
+
+
+def build_msi(args, files, work):
+    """The MSI from the same files as the zip, every input stamped with the commit's time."""
+    version = msi_version(args.version)
+    inputs = {"ZarnekStyle.scr": files["ZarnekStyle.scr"], "LICENSE.txt": files["LICENSE.txt"],
+              "README.txt": files["README.txt"]}
+    with open(os.path.join(ROOT, "assets", "ZarnekStyle.ico"), "rb") as f:
+        inputs["ZarnekStyle.ico"] = f.read()
+    with open(os.path.join(HERE, "ZarnekStyle.wxs"), "rb") as f:
+        inputs["ZarnekStyle.wxs"] = f.read()
+    folder = os.path.join(work, "msi")
+    os.makedirs(folder)
+    for name, data in inputs.items():
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.utime(path, (int(args.epoch), int(args.epoch)))
+    content = hashlib.sha256()
+    for name in sorted(inputs):
+        content.update(name.encode() + b"\0" + hashlib.sha256(inputs[name]).digest())
+    # One product per version that MSI tells apart: another build of it is refused (1638), never
+    # installed beside it.
+    product_code = str(uuid.uuid5(CODES, "product " + version)).upper()
+    package_code = str(uuid.uuid5(CODES, f"package {args.version} {content.hexdigest()}")).upper()
+
+    # wixl and msibuild stamp the package with the clock's time: stop it at the commit's.
+    clock = ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(int(args.epoch)))]
+    env = dict(os.environ, TZ="UTC")
+    msi = os.path.join(folder, "ZarnekStyle.msi")
+    installed = ("ZarnekStyle.scr", "LICENSE.txt", "README.txt")
+    defines = {"Version": args.version, "ProductVersion": version, "ProductCode": product_code,
+               "SizeKB": sum((len(files[n]) + 1023) // 1024 for n in installed),
+               "Scr": "ZarnekStyle.scr", "License": "LICENSE.txt", "Readme": "README.txt", "Icon": "ZarnekStyle.ico"}
+    options = [a for name, value in defines.items() for a in ("-D", f"{name}={value}")]
+    subprocess.run(clock + ["wixl", "-a", "x64", *options, "-o", msi, "ZarnekStyle.wxs"], check=True, cwd=folder,
+                   env=env)
+    subprocess.run(clock + ["msibuild", msi, "-s", f"ZarnekStyle {args.version}", "ZarnekStyle", "x64;1033",
+                            "{" + package_code + "}"], check=True, env=env)
+    with open(msi, "rb") as f:
+        return f.read()
+
+
+def write_with_sum(out, name, data):
+    """The file and its SHA-256 beside it (NAME.sha256); returns the line."""
+    path = os.path.join(out, name)
+    with open(path + ".part", "wb") as f:
+        f.write(data)
+    os.replace(path + ".part", path)
+    line = f"{hashlib.sha256(data).hexdigest()}  {name}\n"
+    with open(path + ".sha256", "w", encoding="ascii", newline="\n") as f:
+        f.write(line)
+    return line
+
+
 def main():
     p = argparse.ArgumentParser()
     for option in ("--scr", "--guide-tool", "--version", "--commit", "--epoch", "--out"):
         p.add_argument(option, required=True)
+    p.add_argument("--sign", metavar="FILE.pfx")
+    p.add_argument("--timestamp", metavar="URL")
     args = p.parse_args()
+    if args.timestamp and not args.sign:
+        sys.exit("--timestamp goes with --sign")
 
+    work = tempfile.mkdtemp(prefix="zarnek-package-")
+    try:
+        package(args, work)
+    finally:
+        shutil.rmtree(work)
+
+
+def package(args, work):
+    signer = Signer(args.sign, args.timestamp, args.epoch, work) if args.sign else None
     with open(args.scr, "rb") as f:
         files = {"ZarnekStyle.scr": f.read()}
+    if signer:
+        files["ZarnekStyle.scr"] = signer.sign(files["ZarnekStyle.scr"], ".scr")
     files["README.txt"] = readme(args)
+    with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as f:
+        files["LICENSE.txt"] = windows_text(f.read())
     for name, source, encoding in LICENSES:
         with open(source, encoding=encoding) as f:
             files[name] = windows_text(f.read())
     files["SHA256SUMS"] = "".join(f"{hashlib.sha256(files[n]).hexdigest()}  {n}\n" for n in sorted(files)).encode()
 
+    msi = build_msi(args, files, work)
+    if signer:
+        msi = signer.sign(msi, ".msi")
+
     stamp = time.gmtime(int(args.epoch))[:6]
     zip_name = f"ZarnekStyle-{args.version}-win64.zip"
-    os.makedirs(args.out, exist_ok=True)
-    zip_path = os.path.join(args.out, zip_name)
-    with zipfile.ZipFile(zip_path + ".part", "w") as z:
+    zip_path = os.path.join(work, zip_name)
+    with zipfile.ZipFile(zip_path, "w") as z:
         for name in sorted(files):
             info = zipfile.ZipInfo(name, date_time=stamp)
             info.create_system = 3  # Unix, so that the mode below is read as such
             info.external_attr = 0o100644 << 16
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, files[name], compresslevel=9)
-    os.replace(zip_path + ".part", zip_path)
-
     with open(zip_path, "rb") as f:
-        digest = hashlib.sha256(f.read()).hexdigest()
-    line = f"{digest}  {zip_name}\n"
-    with open(zip_path + ".sha256", "w", encoding="ascii", newline="\n") as f:
-        f.write(line)
-    print(zip_path)
-    print(line, end="")
+        zipped = f.read()
+
+    os.makedirs(args.out, exist_ok=True)
+    for name, data in ((zip_name, zipped), (f"ZarnekStyle-{args.version}-x64.msi", msi)):
+        line = write_with_sum(args.out, name, data)
+        print(os.path.join(args.out, name))
+        print(line, end="")
 
 
 if __name__ == "__main__":

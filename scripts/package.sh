@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Makes the release package dist/ZarnekStyle-<version>-win64.zip (ZarnekStyle.scr, the user's
-# README.txt with the settings guide, the fonts' licences and notices, SHA256SUMS), writes the
-# zip's SHA-256 beside it (.zip.sha256) and prints it. Every run at one commit gives the same
-# bytes: the version comes from project() in CMakeLists.txt, the files' times from the commit.
+# Makes the release packages from one build: dist/ZarnekStyle-<version>-win64.zip (ZarnekStyle.scr,
+# the user's README.txt with the settings guide, LICENSE.txt, the fonts' licences and notices,
+# SHA256SUMS) and dist/ZarnekStyle-<version>-x64.msi (the same ZarnekStyle.scr for System32, with
+# README.txt and LICENSE.txt), writes each one's SHA-256 beside it (.sha256) and prints them. Every
+# run at one commit gives the same bytes: the version comes from project() in CMakeLists.txt, the
+# times from the commit.
 #
 #   scripts/package.sh                        builds build/all, packages into dist/
 #   scripts/package.sh --from BUILD --out DIR packages what BUILD holds, without building
+#   ... --sign FILE.pfx [--timestamp URL]     signs ZarnekStyle.scr before it is packed, and the MSI,
+#                                             with the certificate's password in ZARNEK_SIGN_PASSWORD
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-build="" out=dist
+usage="usage: $0 [--from BUILD_DIR] [--out DIR] [--sign FILE.pfx [--timestamp URL]]"
+build="" out=dist signing=()
 while (($#)); do
+  (($# >= 2)) || { echo "$usage" >&2; exit 2; }
   case $1 in
-    --from) build=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--from BUILD_DIR] [--out DIR]" >&2; exit 2 ;;
+    --from) build=$2 ;;
+    --out) out=$2 ;;
+    # Taken from where the caller stands; the other paths are the source tree's.
+    --sign) [ -f "$2" ] || { echo "no certificate file $2" >&2; exit 2; }; signing+=(--sign "$(readlink -f "$2")") ;;
+    --timestamp) signing+=(--timestamp "$2") ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
+  shift 2
 done
+cd "$(dirname "$0")/.."
 
 if [ -z "$build" ]; then
   bash scripts/install-deps.sh
@@ -31,4 +41,4 @@ git diff --quiet HEAD -- || echo "warning: the package names commit $(git rev-pa
 export TZ=UTC
 python3 packaging/make_package.py --scr "$build/windows/ZarnekStyle.scr" \
   --guide-tool "$build/settings_guide" --version "$version" --commit "$(git rev-parse HEAD)" \
-  --epoch "${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}" --out "$out"
+  --epoch "${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}" --out "$out" "${signing[@]}"

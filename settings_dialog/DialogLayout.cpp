@@ -72,7 +72,14 @@ std::vector<ControlSpec> Build() {
     }
     c.push_back(Label("Label26", "表示するメッセージ", 240, 5520, 1755));
     c.push_back({"texMessages", K::MultiLineText, "", 1920, 5520, 5055, 555, 21});
-    c.push_back({"CommOK", K::PushButton, "&OK", 5220, 6120, 1755, 255, 22, Align::Center, FontKind::Button});
+    // The monitor settings fill the free space left of OK and one more row, which OK moves down to.
+    c.push_back(Label("Label39", "複数モニター", 240, 6120, 1635));
+    const std::vector<const char*> monitors = {"まとめて表示", "モニターごとに表示", "メインモニターのみ"};
+    c.push_back({Setting("Monitors").Control.data(), K::DropDownList, "", 1920, 6120, 2400, 330, 22, Align::Left,
+                 FontKind::Default, 0, static_cast<int32_t>(monitors.size()) - 1, 0, 0, monitors});
+    c.push_back({Setting("ScaleWithDisplay").Control.data(), K::CheckBox, "文字の大きさを表示スケールに合わせる", 240,
+                 6480, 4500, 195, 23});
+    c.push_back({"CommOK", K::PushButton, "&OK", 5220, 6480, 1755, 255, 24, Align::Center, FontKind::Button});
     return c;
 }
 
@@ -118,9 +125,14 @@ DialogValues ShownValues(const SaverSettingsRecord& s) {
     for (size_t i = 0; i < kSettings.size(); ++i) {
         const SettingDescription& d = kSettings[i];
         auto bar = [&](double value) { return BarPosition(value, FindControl(std::string(d.Control))); };
+        auto entry = [&](int32_t value) {
+            const ControlSpec& list = FindControl(std::string(d.Control));
+            if (list.Kind != ControlKind::DropDownList) return bar(value);
+            return value >= list.Min && value <= list.Max ? value : list.Min;
+        };
         shown[i] = std::visit(
             Overloaded{[&](bool SaverSettingsRecord::*f) { return int32_t{s.*f}; },
-                       [&](int32_t SaverSettingsRecord::*f) { return d.Control.empty() ? s.*f : bar(s.*f); },
+                       [&](int32_t SaverSettingsRecord::*f) { return d.Control.empty() ? s.*f : entry(s.*f); },
                        [&](float SaverSettingsRecord::*f) { return bar(static_cast<double>(s.*f) * 100); }},
             d.Field);
     }

@@ -10,7 +10,7 @@
 
 namespace zarnek {
 
-enum class ControlKind { Label, CheckBox, PushLikeCheckBox, ScrollBar, MultiLineText, PushButton };
+enum class ControlKind { Label, CheckBox, PushLikeCheckBox, ScrollBar, DropDownList, MultiLineText, PushButton };
 enum class Align { Left, Center, Right };
 enum class FontKind { Default, Title, Version, Button };
 
@@ -23,10 +23,13 @@ struct ControlSpec {
     Align Alignment = Align::Left;
     FontKind Font = FontKind::Default;
     int32_t Min = 0, Max = 0, SmallChange = 0, LargeChange = 0;
+    // A drop-down list's entries (UTF-8), top first; the setting is the entry's place, Min to Max.
+    std::vector<const char*> Items = {};
 };
 
 inline constexpr int32_t kClientWidthTwips = 7200;
-inline constexpr int32_t kClientHeightTwips = 6435;
+// One row taller than the first design, for the monitor settings beside OK.
+inline constexpr int32_t kClientHeightTwips = 6795;
 
 // Every control in creation order, which is also the tab order of those that take the focus.
 const std::vector<ControlSpec>& DialogControls();
@@ -45,7 +48,7 @@ int32_t BarPosition(double value, const ControlSpec& bar);
 std::string MessagesText(const MessageListType& list);
 
 // What the dialog shows for each setting: a flag 0 or 1, a bar's position (Speed and Volume
-// times 100), the Character mask.
+// times 100), a list's entry (the first for a number that names none), the Character mask.
 DialogValues ShownValues(const SaverSettingsRecord& s);
 
 }  // namespace zarnek

@@ -52,7 +52,8 @@ struct BarRange {
 struct SettingDescription {
     std::string_view Key;
     SettingField Field;
-    // The dialog's check box or scroll bar; empty for Character, which has four buttons.
+    // The dialog's check box, scroll bar or drop-down list; empty for Character, which has four
+    // buttons.
     std::string_view Control;
     int32_t SaveRank;  // place in the order in which the dialog saves
     // What the setting does, in English, for users who cannot read the dialog.
@@ -72,7 +73,7 @@ template <typename... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // Every setting, in the order of reading.
-inline constexpr std::array<SettingDescription, 18> kSettings{{
+inline constexpr std::array<SettingDescription, 20> kSettings{{
     {"Alpha", &SaverSettingsRecord::Alpha, "cheAlphaBlend", 0,
      "Glyphs fade in and out by alpha blending"},
     {"MostTopWindow", &SaverSettingsRecord::MostTopWindow, "cheUseMostTopWindow", 1,
@@ -109,6 +110,12 @@ inline constexpr std::array<SettingDescription, 18> kSettings{{
      "Spread of the column length, in percent of the length", {0, 100, 1, 10}},
     {"FromUpperSide", &SaverSettingsRecord::FromUpperSide, "cheFromUpperSide", 17,
      "Every column starts falling from the top of the screen"},
+    {"Monitors", &SaverSettingsRecord::Monitors, "cmbMonitors", 18,
+     "How several monitors are used: 0 one rain across all of them, 1 a rain of its own on each, 2 the main "
+     "monitor only (the others stay black); any other stored number means 0"},
+    {"ScaleWithDisplay", &SaverSettingsRecord::ScaleWithDisplay, "cheScaleWithDisplay", 19,
+     "Glyph width and height are multiplied by the display's scale (at 200 % a 16-pixel glyph is 32 pixels); a "
+     "preview keeps its own size"},
 }};
 
 // Index 0 is always present and empty; messages sit at 1..size()-1.

@@ -84,7 +84,7 @@ private:
 const char* FlagText(bool v) { return v ? "True" : "False"; }
 
 // The places in kSettings in the order of saving; refuses to build unless the ranks are exactly
-// 0..17.
+// 0 to one less than the number of settings.
 constexpr std::array<size_t, kSettings.size()> SaveOrder() {
     std::array<size_t, kSettings.size()> order{};
     std::array<bool, kSettings.size()> taken{};
@@ -144,6 +144,8 @@ SaverSettingsRecord ReadSettings(SettingsStore& store) {
                               [&](int32_t SaverSettingsRecord::*f) { r.Integer(d.Key, s.*f); },
                               [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); }},
                    d.Field);
+    // Unknown numbers, from a later version or an edited store, keep today's one rain.
+    if (s.Monitors != 1 && s.Monitors != 2) s.Monitors = 0;
     return s;
 }
 

@@ -79,6 +79,19 @@ SettingsGuideRow CharacterRow(const ControlSpec& first) {
             "0 to " + std::to_string(bit - 1) + ", the sum of the pressed buttons: " + bits, DefaultText(d)};
 }
 
+// A list's entries, each standing for its place in the list.
+SettingsGuideRow ListRow(const ControlSpec& list, const SettingDescription& d) {
+    std::string entries, places;
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+        entries += (i ? " / " : "") + std::string(list.Items[i]);
+        places += (i ? ", " : "") + std::string(list.Items[i]) + " " + std::to_string(list.Min + static_cast<int32_t>(i));
+    }
+    return {std::string(d.Key), std::string(LabelsBeside(list).front()->Text) + " (" + entries + ")",
+            std::string(d.Meaning),
+            std::to_string(list.Min) + " to " + std::to_string(list.Max) + ", the chosen entry: " + places,
+            DefaultText(d)};
+}
+
 }  // namespace
 
 std::vector<SettingsGuideRow> SettingsGuide() {
@@ -90,6 +103,8 @@ std::vector<SettingsGuideRow> SettingsGuide() {
             rows.push_back({std::string(d->Key), c.Text, std::string(d->Meaning), "on or off", DefaultText(*d)});
         else if (c.Kind == ControlKind::ScrollBar && d)
             rows.push_back(BarRow(c, *d));
+        else if (c.Kind == ControlKind::DropDownList && d)
+            rows.push_back(ListRow(c, *d));
         else if (c.Kind == ControlKind::PushLikeCheckBox && !characterShown) {
             rows.push_back(CharacterRow(c));
             characterShown = true;

@@ -10,6 +10,7 @@ Fonts (installed from Debian's packages by scripts/install-deps.sh):
 
 Each atlas is 800 x 128 pixels: 50 x 8 cells of 16 x 16, the glyph of code c in cell c + 1.
 """
+import io
 import os
 import struct
 import sys
@@ -128,42 +129,63 @@ def save_jpeg(image, path):
     image.save(path, "JPEG", quality=95, subsampling=0, optimize=False, progressive=False)
 
 
-def write_icon(path):
-    """32 x 32, 16 colours: a bright green mirrored katakana on dark green, corners transparent."""
-    size = 32
-    palette = [(0, 0, 0), (0, 96, 0), (0, 255, 64)] + [(0, 0, 0)] * 13
-    art = Image.new("P", (size, size), 0)
-    draw = ImageDraw.Draw(art)
-    draw.rounded_rectangle((0, 0, size - 1, size - 1), radius=6, fill=1)
-    font = ImageFont.truetype(KANA_FONT, 30)
-    glyph = Image.new("L", (size, size), 0)
-    ImageDraw.Draw(glyph).text((size // 2, size // 2 + 1), "\uff7a", font=font, fill=255, anchor="mm",
-                               stroke_width=1, stroke_fill=255)
-    glyph = ImageOps.mirror(glyph)
-    pixels = art.load()
-    for y in range(size):
-        for x in range(size):
-            if glyph.getpixel((x, y)) > 110 and pixels[x, y] == 1:
-                pixels[x, y] = 2
-    corners = Image.new("L", (size, size), 0)
-    ImageDraw.Draw(corners).rounded_rectangle((0, 0, size - 1, size - 1), radius=6, fill=255)
+ICON_SIZES = (16, 24, 32, 48, 256)
+ICON_GROUND = (0, 96, 0)
+ICON_GLYPH = (0, 255, 64)
 
-    xor_rows, and_rows = [], []
-    for y in reversed(range(size)):  # bottom-up
-        row = bytearray()
-        for x in range(0, size, 2):
-            row.append((pixels[x, y] << 4) | pixels[x + 1, y])
-        xor_rows.append(bytes(row))
+
+def icon_image(size):
+    """A bright green mirrored katakana on a dark green rounded square, corners transparent: RGBA."""
+    big = size * K
+    shape = Image.new("L", (big, big), 0)
+    ImageDraw.Draw(shape).rounded_rectangle((0, 0, big - 1, big - 1), radius=big * 6 // 32, fill=255)
+    glyph = Image.new("L", (big, big), 0)
+    font = ImageFont.truetype(KANA_FONT, big * 30 // 32)
+    ImageDraw.Draw(glyph).text((big // 2, big // 2 + big // 32), "\uff7a", font=font, fill=255, anchor="mm",
+                               stroke_width=big // 32, stroke_fill=255)
+    glyph = ImageOps.mirror(glyph)
+    picture = Image.composite(Image.new("RGB", (big, big), ICON_GLYPH), Image.new("RGB", (big, big), ICON_GROUND),
+                              glyph)
+    picture.putalpha(shape)
+    # Averaged down from K times the size, so that every size has soft edges and corners.
+    return picture.resize((size, size), Image.BOX)
+
+
+def icon_bitmap(image):
+    """An icon image as Windows stores the small sizes: a 32-bit bottom-up DIB with its AND mask."""
+    size = image.width
+    pixels = image.load()
+    rows = []
+    for y in reversed(range(size)):
+        rows.append(b"".join(struct.pack("BBBB", *(lambda r, g, b, a: (b, g, r, a))(*pixels[x, y]))
+                             for x in range(size)))
+    mask_stride = (size + 31) // 32 * 4
+    masks = []
+    for y in reversed(range(size)):
         bits = 0
         for x in range(size):
-            bits = (bits << 1) | (0 if corners.getpixel((x, y)) else 1)
-        and_rows.append(bits.to_bytes(4, "big"))
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
-    pal = b"".join(struct.pack("BBBB", b, g, r, 0) for (r, g, b) in palette)
-    image = header + pal + b"".join(xor_rows) + b"".join(and_rows)
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(image), 22)
+            bits = (bits << 1) | (pixels[x, y][3] == 0)
+        masks.append((bits << (mask_stride * 8 - size)).to_bytes(mask_stride, "big"))
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    return header + b"".join(rows) + b"".join(masks)
+
+
+def icon_png(image):
+    out = io.BytesIO()
+    image.save(out, "PNG", optimize=False, compress_level=9)
+    return out.getvalue()
+
+
+def write_icon(path):
+    """Every size Windows asks for, with alpha: BMP images up to 48 pixels, PNG for 256."""
+    images = [icon_png(icon_image(s)) if s >= 256 else icon_bitmap(icon_image(s)) for s in ICON_SIZES]
+    offset = 6 + 16 * len(images)
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    for size, data in zip(ICON_SIZES, images):
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
     with open(path, "wb") as f:
-        f.write(directory + image)
+        f.write(directory + b"".join(images))
 
 
 def main():

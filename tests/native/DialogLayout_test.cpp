@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace zarnek {
 namespace {
 
 TEST(DialogLayout, TwipsKeepTheirSizeInInches) {
     EXPECT_EQ(TwipsToPixels(kClientWidthTwips, 96), 480);
-    EXPECT_EQ(TwipsToPixels(kClientHeightTwips, 96), 429);
+    EXPECT_EQ(TwipsToPixels(kClientHeightTwips, 96), 453);
     EXPECT_EQ(TwipsToPixels(3435, 96), 229);
     EXPECT_EQ(TwipsToPixels(7200, 144), 720);
     EXPECT_EQ(TwipsToPixels(195, 120), 16);
@@ -20,13 +21,41 @@ TEST(DialogLayout, TableHoldsEveryControlOnceWithItsTabPlace) {
     std::vector<int> tabs;
     for (const auto& c : controls)
         if (c.Tab >= 0) tabs.push_back(c.Tab);
-    ASSERT_EQ(tabs.size(), 23u);
-    for (int i = 0; i < 23; ++i) EXPECT_EQ(tabs[static_cast<size_t>(i)], i) << "creation order is tab order";
+    ASSERT_EQ(tabs.size(), 25u);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(tabs[static_cast<size_t>(i)], i) << "creation order is tab order";
     EXPECT_EQ(FindControl("scrChangeSpeed").SmallChange, 10);
     EXPECT_EQ(FindControl("scrVolume").LargeChange, 25);
     EXPECT_EQ(FindControl("Label35").Left, 1860);
     EXPECT_EQ(FindControl("Label33").Width, 1635);
+    EXPECT_EQ(FindControl("cmbMonitors").Tab, FindControl("texMessages").Tab + 1);
     EXPECT_THROW(FindControl("nothing"), std::out_of_range);
+}
+
+// The monitor settings and OK share the bottom rows: each lies within the client area and
+// clear of every other control, and OK alone moved.
+TEST(DialogLayout, BottomRowsHoldTheMonitorSettingsBesideOk) {
+    auto overlap = [](const ControlSpec& a, const ControlSpec& b) {
+        return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+               b.Top < a.Top + a.Height;
+    };
+    for (const char* name : {"Label39", "cmbMonitors", "cheScaleWithDisplay", "CommOK"}) {
+        const ControlSpec& placed = FindControl(name);
+        SCOPED_TRACE(name);
+        EXPECT_GE(placed.Left, 0);
+        EXPECT_LE(placed.Left + placed.Width, kClientWidthTwips);
+        EXPECT_LE(placed.Top + placed.Height, kClientHeightTwips);
+        for (const ControlSpec& other : DialogControls())
+            if (other.Name != placed.Name) {
+                EXPECT_FALSE(overlap(placed, other)) << other.Name;
+            }
+    }
+    const ControlSpec& ok = FindControl("CommOK");
+    EXPECT_EQ(ok.Left, 5220);
+    EXPECT_EQ(ok.Width, 1755);
+    EXPECT_EQ(kClientHeightTwips - (ok.Top + ok.Height), 6435 - (6120 + 255)) << "the margin below OK";
+    const ControlSpec& list = FindControl("cmbMonitors");
+    EXPECT_EQ(std::string(list.Items.at(1)), "モニターごとに表示");
+    EXPECT_EQ(list.Max, 2);
 }
 
 TEST(DialogLayout, BarPositionRoundsAndClamps) {
@@ -47,11 +76,17 @@ TEST(DialogLayout, ShownValuesOfEverySetting) {
     s.Character = 6;
     s.Alpha = false;
     s.Destroy = true;
+    s.Monitors = 2;
+    s.ScaleWithDisplay = true;
     const DialogValues shown = ShownValues(s);
     for (auto [key, value] : {std::pair{"Speed", 75}, {"Volume", 700}, {"LetterWidth", 32}, {"LetterHeight", 16},
                               {"Character", 6}, {"Alpha", 0}, {"Destroy", 1}, {"ChangeSpeed", 500},
-                              {"RowLength", 1000}, {"LifeLength", 30}})
+                              {"RowLength", 1000}, {"LifeLength", 30}, {"Monitors", 2}, {"ScaleWithDisplay", 1}})
         EXPECT_EQ(shown[SettingIndex(key)], value) << key;
+    for (int32_t unknown : {3, -1, INT32_MAX}) {
+        s.Monitors = unknown;
+        EXPECT_EQ(ShownValues(s)[SettingIndex("Monitors")], 0) << "a number that names no entry shows the first";
+    }
 }
 
 TEST(DialogLayout, MessagesOnePerLineAndVersion) {

@@ -133,7 +133,10 @@ TEST(LinuxOptions, NamesHelpAndConfigCoverEverySetting) {
         const std::string name = OptionName(d.Key);
         EXPECT_NE(help.find("  -" + name + (d.IsFlag() ? ", -no-" + name : " N")), std::string::npos);
         EXPECT_NE(help.find(d.Meaning), std::string::npos);
-        EXPECT_NE(config.find("--" + (d.IsFlag() && d.Key == "Alpha" ? "no-" + name : name)), std::string::npos);
+        // xscreensaver gives each monitor a window of its own: the monitor choice is not offered.
+        if (d.Key != "Monitors") {
+            EXPECT_NE(config.find("--" + (d.IsFlag() && d.Key == "Alpha" ? "no-" + name : name)), std::string::npos);
+        }
     }
     EXPECT_NE(help.find("Range -50 to 300"), std::string::npos) << help;
     EXPECT_NE(help.find("; default 100."), std::string::npos) << help;

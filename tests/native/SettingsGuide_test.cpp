@@ -21,7 +21,7 @@ TEST(SettingsGuide, EverySettingOnceInTheDialogsOrder) {
     EXPECT_EQ(keys.size(), kSettings.size());
     EXPECT_EQ(rows.front().Key, "Alpha");
     EXPECT_EQ(rows[5].Key, "Character");
-    EXPECT_EQ(rows.back().Key, "RowLengthError");
+    EXPECT_EQ(rows.back().Key, "ScaleWithDisplay");
 }
 
 TEST(SettingsGuide, RowsTakeCaptionsEndWordsRangesAndDefaultsFromTheTables) {
@@ -36,6 +36,9 @@ TEST(SettingsGuide, RowsTakeCaptionsEndWordsRangesAndDefaultsFromTheTables) {
         {"LifeLengthError", "文字寿命のばらつき (ぜんぜん / かなり)", "0 to 50", "10"},
         {"Character", "文字の種類 (ABC / 123 / カナ / 記号)",
          "0 to 15, the sum of the pressed buttons: ABC 1, 123 2, カナ 4, 記号 8", "15"},
+        {"Monitors", "複数モニター (まとめて表示 / モニターごとに表示 / メインモニターのみ)",
+         "0 to 2, the chosen entry: まとめて表示 0, モニターごとに表示 1, メインモニターのみ 2", "0"},
+        {"ScaleWithDisplay", "文字の大きさを表示スケールに合わせる", "on or off", "off"},
     };
     auto rows = SettingsGuide();
     for (const Case& c : cases) {

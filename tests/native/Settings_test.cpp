@@ -30,6 +30,8 @@ TEST(ReadSettings, EmptyStoreGivesEveryDefault) {
     EXPECT_EQ(s.RowLength, 1000);
     EXPECT_EQ(s.RowLengthError, 100);
     EXPECT_FALSE(s.FromUpperSide);
+    EXPECT_EQ(s.Monitors, 0);
+    EXPECT_FALSE(s.ScaleWithDisplay);
     EXPECT_TRUE(store.sections.empty()) << "reading never writes";
 }
 
@@ -38,7 +40,7 @@ TEST(ReadSettings, ConvertsStoredTexts) {
     for (auto [k, v] : {std::pair{"Speed", "-50"}, {"Volume", "0"}, {"Alpha", "fALSE"},
                         {"MostTopWindow", "-1"}, {"Destroy", "0"}, {"LetterWidth", "2.5"},
                         {"LetterHeight", " 3.5 "}, {"RowLength", "-2147483648"}, {"Character", "1e1"},
-                        {"CommitSuicide", "TRUE"}})
+                        {"CommitSuicide", "TRUE"}, {"ScaleWithDisplay", "1"}})
         store.Write("Settings", k, v);
     SaverSettingsRecord s = ReadSettings(store);
     EXPECT_EQ(s.Speed, -0.5f);
@@ -51,6 +53,16 @@ TEST(ReadSettings, ConvertsStoredTexts) {
     EXPECT_EQ(s.RowLength, INT32_MIN);
     EXPECT_EQ(s.Character, 10);
     EXPECT_TRUE(s.CommitSuicide);
+    EXPECT_TRUE(s.ScaleWithDisplay);
+}
+
+TEST(ReadSettings, MonitorsOtherThan1Or2Means0) {
+    for (auto [text, monitors] : {std::pair{"1", 1}, {"2", 2}, {" 2 ", 2}, {"1.5", 2}, {"0", 0}, {"3", 0},
+                                  {"-1", 0}, {"-2147483648", 0}, {"0.5", 0}}) {
+        MemoryStore store;
+        store.Write("Settings", "Monitors", text);
+        EXPECT_EQ(ReadSettings(store).Monitors, monitors) << text;
+    }
 }
 
 TEST(ReadSettings, UnconvertibleTextNamesKeyTextAndExpectation) {
@@ -58,7 +70,8 @@ TEST(ReadSettings, UnconvertibleTextNamesKeyTextAndExpectation) {
     for (auto c : {Case{"LetterWidth", "abc"}, Case{"Alpha", ""}, Case{"FillRate", "2147483648"},
                    Case{"Volume", "1e40"}, Case{"Speed", "inf"}, Case{"Speed", "nan"},
                    Case{"Character", "&H10"}, Case{"Destroy", "yes"}, Case{"SukaRate", "1 2"},
-                   Case{"ChangeSpeed", "--5"}}) {
+                   Case{"ChangeSpeed", "--5"}, Case{"Monitors", "each"}, Case{"Monitors", "99999999999"},
+                   Case{"ScaleWithDisplay", "on"}}) {
         MemoryStore store;
         store.Write("Settings", c.key, c.text);
         try {
@@ -73,8 +86,10 @@ TEST(ReadSettings, UnconvertibleTextNamesKeyTextAndExpectation) {
 }
 
 TEST(ReadSettings, ReportsTheFirstBadKeyInReadingOrder) {
-    // Reading takes LifeLengthError before CommitSuicide and Speed after Volume.
-    for (auto [first, second] : {std::pair{"LifeLengthError", "CommitSuicide"}, {"Volume", "Speed"}}) {
+    // Reading takes LifeLengthError before CommitSuicide, Speed after Volume and the monitor
+    // settings last.
+    for (auto [first, second] : {std::pair{"LifeLengthError", "CommitSuicide"}, {"Volume", "Speed"},
+                                 {"FromUpperSide", "Monitors"}, {"Monitors", "ScaleWithDisplay"}}) {
         MemoryStore store;
         store.Write("Settings", second, "bad");
         store.Write("Settings", first, "bad");
@@ -130,14 +145,15 @@ TEST(SaveMessages, GoesOnWhenTheDeleteFails) {
     EXPECT_EQ(ReadMessages(store), (MessageListType{"", "hello"}));
 }
 
-TEST(SaveSettings, WritesAll18KeysInOrderAndReadsBack) {
+TEST(SaveSettings, WritesEveryKeyInOrderAndReadsBack) {
     MemoryStore store;
     DialogValues v{};
     for (auto [key, value] : {std::pair{"Alpha", 1}, {"MostTopWindow", 0}, {"Destroy", 1}, {"CommitSuicide", 0},
                               {"FromUpperSide", 1}, {"Speed", -50}, {"Volume", 700}, {"LetterWidth", 4},
                               {"LetterHeight", 32}, {"SukaRate", 100}, {"ChangeSpeed", 2000}, {"FillRate", 0},
                               {"MessageRate", 1000}, {"LifeLength", 5}, {"LifeLengthError", 50},
-                              {"RowLength", 0}, {"RowLengthError", 100}, {"Character", 0}})
+                              {"RowLength", 0}, {"RowLengthError", 100}, {"Character", 0}, {"Monitors", 2},
+                              {"ScaleWithDisplay", 1}})
         v[SettingIndex(key)] = value;
     SaveSettings(store, v);
     EXPECT_EQ(store.ListSection("Settings"),
@@ -147,11 +163,14 @@ TEST(SaveSettings, WritesAll18KeysInOrderAndReadsBack) {
                                       {"MessageRate", "1000"}, {"Character", "0"}, {"Destroy", "True"},
                                       {"CommitSuicide", "False"}, {"LifeLength", "5"},
                                       {"LifeLengthError", "50"}, {"RowLength", "0"},
-                                      {"RowLengthError", "100"}, {"FromUpperSide", "True"}}));
+                                      {"RowLengthError", "100"}, {"FromUpperSide", "True"}, {"Monitors", "2"},
+                                      {"ScaleWithDisplay", "True"}}));
     SaverSettingsRecord s = ReadSettings(store);
     EXPECT_EQ(s.Speed, -0.5f);
     EXPECT_EQ(s.Volume, 7.0f);
     EXPECT_TRUE(s.FromUpperSide);
+    EXPECT_EQ(s.Monitors, 2);
+    EXPECT_TRUE(s.ScaleWithDisplay);
     v[SettingIndex("Character")] = 15;
     SaveSettings(store, v);
     EXPECT_EQ(store.Read("Settings", "Character", ""), "15");

@@ -6,18 +6,24 @@
         ZarnekStyle.scr of exactly the same bytes as BUILD_DIR/windows/ZarnekStyle.scr.
     release_test.py package SOURCE_DIR BUILD_DIR
         scripts/package.sh, run twice, gives the same zip, holding the listed files with their
-        sums, the built ZarnekStyle.scr, a README.txt for Notepad with the settings guide, and
-        the fonts' licences.
+        sums, the built ZarnekStyle.scr, a README.txt for Notepad with the settings guide, the
+        licence and the fonts' licences; and the same MSI, holding the same files, with the
+        version, names, icon and upgrade rules that Windows Installer reads.
+    release_test.py signed SOURCE_DIR BUILD_DIR
+        scripts/package.sh --sign with a throw-away certificate, run twice, gives the same zip
+        and MSI; the .scr inside the zip and the MSI both verify against that certificate.
 """
 import hashlib
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import zipfile
 
 EXPECTED_FILES = [
+    "LICENSE.txt",
     "README.txt",
     "SHA256SUMS",
     "ZarnekStyle.scr",
@@ -81,24 +87,19 @@ def sha256(path_or_bytes):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def project_version(source):
+    return subprocess.run(["sed", "-n", r"s/^project(ZarnekStyle VERSION \([0-9.]*\) .*/\1/p",
+                           os.path.join(source, "CMakeLists.txt")], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
 def package(source, build):
-    version = subprocess.run(["sed", "-n", r"s/^project(ZarnekStyle VERSION \([0-9.]*\) .*/\1/p",
-                              os.path.join(source, "CMakeLists.txt")], check=True, capture_output=True,
-                             text=True).stdout.strip()
+    version = project_version(source)
     name = f"ZarnekStyle-{version}-win64.zip"
-    runs = []
-    for run in ("one", "two"):
-        if run == "two":
-            time.sleep(2)  # a later run, a step of the zip's clock later, must give the same bytes
-        out = os.path.join(build, "package-test", run)
-        shutil.rmtree(out, ignore_errors=True)
-        printed = subprocess.run([os.path.join(source, "scripts", "package.sh"), "--from", build, "--out", out],
-                                 check=True, capture_output=True, text=True).stdout
-        runs.append(os.path.join(out, name))
-        check(sha256(runs[-1]) in printed, "package.sh prints the zip's hash")
-        with open(runs[-1] + ".sha256") as f:
-            check(f.read() == f"{sha256(runs[-1])}  {name}\n", "the .sha256 beside the zip holds its hash")
-    compare_files(runs[0], runs[1])
+    msi_name = f"ZarnekStyle-{version}-x64.msi"
+    outs = two_runs(source, build, "package-test", [name, msi_name])
+    runs = [os.path.join(out, name) for out in outs]
+    check_msi(os.path.join(outs[0], msi_name), version, build)
 
     commit_time = int(subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"], check=True,
                                      capture_output=True, text=True).stdout)
@@ -129,8 +130,11 @@ def package(source, build):
     check(guide in readme, "README.txt holds the settings guide")
     for part in (f"ZarnekStyle {version}", "certutil -hashfile", "Get-FileHash", "Unblock", "Install",
                  'reg delete "HKCU\\Software\\ZarnekStyleSSVersion3byqel" /f', "64-bit", "/p <window>",
-                 "scripts/package.sh"):
+                 "scripts/package.sh", f"msiexec /i ZarnekStyle-{version}-x64.msi /qn", "msiexec /x", "3010",
+                 "1603", "Notepad", "administrator", "MIT License", "LICENSE.txt", "REG_SZ", "Escape",
+                 "Screen saver timeout", "Password protect the screen saver"):
         check(part in readme, f"README.txt mentions {part}")
+    check("MIT License" in files["LICENSE.txt"].decode("utf-8-sig"), "the program's own licence")
     check("Bitstream" in files["licenses/DejaVu-copyright.txt"].decode("utf-8-sig"), "the DejaVu notice")
     ipa = files["licenses/IPAfont-copyright.txt"].decode("utf-8-sig")
     check("IPA Font License Agreement v1.0" in ipa and "IPAフォントライセンスv1.0" in ipa,
@@ -140,10 +144,98 @@ def package(source, build):
     print(f"{name}: {sha256(runs[0])}")
 
 
+def two_runs(source, build, folder, names, *options, env=None):
+    """Runs scripts/package.sh twice, the second a few seconds later, into BUILD/FOLDER/one and
+    .../two; checks that each named file comes out the same and has its hash printed and beside
+    it. Returns the two output folders."""
+    outs = []
+    for run in ("one", "two"):
+        if run == "two":
+            time.sleep(2)  # a later run, a step of the zip's clock later, must give the same bytes
+        out = os.path.join(build, folder, run)
+        shutil.rmtree(out, ignore_errors=True)
+        printed = subprocess.run([os.path.join(source, "scripts", "package.sh"), "--from", build, "--out", out,
+                                  *options], check=True, capture_output=True, text=True, env=env).stdout
+        outs.append(out)
+        for name in names:
+            path = os.path.join(out, name)
+            check(sha256(path) in printed, f"package.sh prints the hash of {name}")
+            with open(path + ".sha256") as f:
+                check(f.read() == f"{sha256(path)}  {name}\n", f"the .sha256 beside {name} holds its hash")
+    for name in names:
+        if compare_files(*(os.path.join(out, name) for out in outs)):
+            print(f"{name}: the same bytes from two runs, {os.path.getsize(os.path.join(outs[0], name))} bytes")
+    return outs
+
+
+def msi_table(msi, table):
+    """The rows of one table of an MSI, as msiinfo exports them (after its three header lines)."""
+    out = subprocess.run(["msiinfo", "export", msi, table], check=True, capture_output=True, text=True).stdout
+    return [line.split("\t") for line in out.splitlines()[3:]]
+
+
+def check_msi(msi, version, build):
+    major, minor, _, revision = version.split(".")
+    properties = dict(row[:2] for row in msi_table(msi, "Property"))
+    for key, value in (("ProductName", "ZarnekStyle"), ("Manufacturer", "ZarnekStyle"),
+                       ("ProductVersion", f"{major}.{minor}.{revision}"), ("ARPPRODUCTICON", "ZarnekStyle.ico"),
+                       ("ALLUSERS", "1"), ("REBOOT", "ReallySuppress")):
+        check(properties.get(key) == value, f"the MSI's {key} is {value}: {properties.get(key)}")
+    check("MIT License" in properties.get("ARPCOMMENTS", ""), "Apps & features names the licence")
+    summary = subprocess.run(["msiinfo", "suminfo", msi], check=True, capture_output=True, text=True).stdout
+    check("Template: x64;1033" in summary and "MIT License" in summary, f"an x64 package naming its licence: {summary}")
+    files = {row[2].split("|")[-1]: row[1] for row in msi_table(msi, "File")}
+    components = {row[0]: row[2] for row in msi_table(msi, "Component")}
+    check(sorted(files) == ["LICENSE.txt", "README.txt", "ZarnekStyle.scr"], f"the MSI's files: {sorted(files)}")
+    check(components.get(files.get("ZarnekStyle.scr")) == "System64Folder", "ZarnekStyle.scr goes to System32")
+    check(["NOT WIX_DOWNGRADE_DETECTED", "A newer version of ZarnekStyle is already installed. Uninstall it first to "
+           "install this older one."] in msi_table(msi, "LaunchCondition"), "a downgrade is refused with a message")
+    sequence = {row[0]: int(row[2]) for row in msi_table(msi, "InstallExecuteSequence")}
+    check(sequence["FileCost"] < sequence.get("ReinstallAll", 0) < sequence["CostFinalize"],
+          "installing the package again repairs it: REINSTALL is set before CostFinalize reads it")
+    with tempfile.TemporaryDirectory() as unpacked:
+        subprocess.run(["msiextract", "-C", unpacked, msi], check=True, stdout=subprocess.DEVNULL)
+        (scr,) = [os.path.join(d, f) for d, _, fs in os.walk(unpacked) for f in fs if f == "ZarnekStyle.scr"]
+        check(open(scr, "rb").read() == open(os.path.join(build, "windows", "ZarnekStyle.scr"), "rb").read(),
+              "the MSI's ZarnekStyle.scr is the built one")
+
+
+def signed(source, build):
+    version = project_version(source)
+    names = [f"ZarnekStyle-{version}-win64.zip", f"ZarnekStyle-{version}-x64.msi"]
+    certificate = os.path.join(build, "signed-test", "certificate")
+    shutil.rmtree(certificate, ignore_errors=True)
+    password = subprocess.run([os.path.join(source, "tests", "release", "make_test_certificate.sh"), certificate],
+                              check=True, capture_output=True, text=True).stdout.strip()
+    outs = two_runs(source, build, "signed-test", names, "--sign", os.path.join(certificate, "certificate.pfx"),
+                    env=dict(os.environ, ZARNEK_SIGN_PASSWORD=password))
+    with zipfile.ZipFile(os.path.join(outs[0], names[0])) as z:
+        scr = z.read("ZarnekStyle.scr")
+        sums = z.read("SHA256SUMS").decode()
+    check(f"{sha256(scr)}  ZarnekStyle.scr" in sums, "SHA256SUMS holds the signed program's hash")
+    scr_path = os.path.join(outs[0], "ZarnekStyle.scr")
+    with open(scr_path, "wb") as f:
+        f.write(scr)
+    for path in (scr_path, os.path.join(outs[0], names[1])):
+        verified = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(certificate, "certificate.pem"),
+                                   "-in", path], capture_output=True, text=True)
+        check(verified.returncode == 0, f"{os.path.basename(path)} verifies: {verified.stdout[-300:]}")
+    unsigned = subprocess.run(["osslsigncode", "verify", "-in", os.path.join(build, "windows", "ZarnekStyle.scr")],
+                              capture_output=True, text=True)
+    check(unsigned.returncode != 0, "the built program itself stays unsigned")
+    wrong = subprocess.run([os.path.join(source, "scripts", "package.sh"), "--from", build, "--out",
+                            os.path.join(build, "signed-test", "no-password"), "--sign",
+                            os.path.join(certificate, "certificate.pfx")],
+                           capture_output=True, text=True, env={k: v for k, v in os.environ.items()
+                                                                if k != "ZARNEK_SIGN_PASSWORD"})
+    check(wrong.returncode != 0 and "ZARNEK_SIGN_PASSWORD" in wrong.stderr, "without the password it stops and says so")
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("rebuild", "package"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("rebuild", "package", "signed"):
         sys.exit(__doc__)
-    {"rebuild": rebuild, "package": package}[sys.argv[1]](os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
+    case = {"rebuild": rebuild, "package": package, "signed": signed}[sys.argv[1]]
+    case(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
     if failures:
         sys.exit(f"{len(failures)} check(s) failed")
 

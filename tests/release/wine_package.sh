@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Unpacks the release package into a fresh folder whose path holds spaces and letters beyond
-# ASCII, and runs the driver's UnpackedPackage tests under Wine on the ZarnekStyle.scr found there.
+# Unpacks the release package, signed with a throw-away certificate, into a fresh folder whose
+# path holds spaces and letters beyond ASCII, and runs the driver's UnpackedPackage tests under
+# Wine on the signed ZarnekStyle.scr found there.
 #
 #   wine_package.sh WINE_STATE_DIR BUILD_DIR
 set -euo pipefail
@@ -10,7 +11,9 @@ cd "$(dirname "$0")/../.."
 
 out="$build/package-wine"
 rm -rf "$out"
-scripts/package.sh --from "$build" --out "$out" >/dev/null
+password=$(tests/release/make_test_certificate.sh "$out/certificate")
+ZARNEK_SIGN_PASSWORD=$password scripts/package.sh --from "$build" --out "$out" \
+  --sign "$out/certificate/certificate.pfx" >/dev/null
 folder="$out/Zarnek Style テスト Ünïcode"
 mkdir "$folder"
 unzip -q "$out"/ZarnekStyle-*-win64.zip -d "$folder"

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Harness.h"
 #include "saver/SSForm.h"
 #include "settings_dialog/SettingForm.h"
@@ -117,6 +120,7 @@ TEST(Startup, ProgramFileCarriesVersionNameAndIcon) {
     EXPECT_EQ(version.String(L"InternalName"), L"ZarnekStyle");
     EXPECT_EQ(version.String(L"OriginalFilename"), L"ZarnekStyle.scr");
     EXPECT_EQ(version.String(L"FileDescription"), L"ZarnekStyle スクリーンセーバー");
+    EXPECT_NE(version.String(L"LegalCopyright").find(L"MIT License"), std::wstring::npos);
 
     HMODULE module = LoadLibraryExW(scr.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_TRUE(module);
@@ -132,31 +136,38 @@ TEST(Startup, ProgramFileCarriesVersionNameAndIcon) {
                              "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
 
-    // The icon: 32 x 32 in 16 colours, corners transparent, bright green on dark green.
+    // The icon: every size Windows shows, with alpha; the 32 x 32 image has transparent corners and
+    // a bright green glyph on dark green.
     HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14));
     ASSERT_TRUE(group);
-    int id = LookupIconIdFromDirectoryEx(static_cast<BYTE*>(LockResource(LoadResource(module, group))), TRUE, 32, 32, 0);
+    auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+    const WORD count = *reinterpret_cast<WORD*>(directory + 4);
+    std::vector<int> sizes;
+    for (WORD i = 0; i < count; ++i) {
+        const BYTE* entry = directory + 6 + 14 * i;  // GRPICONDIRENTRY: width, height, ..., bit count at 6
+        sizes.push_back(entry[0] ? entry[0] : 256);
+        EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 32) << "bits of the " << sizes.back() << " px image";
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
+    int id = LookupIconIdFromDirectoryEx(directory, TRUE, 32, 32, 0);
     HRSRC icon = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
     ASSERT_TRUE(icon);
     auto* header = static_cast<BITMAPINFOHEADER*>(LockResource(LoadResource(module, icon)));
     EXPECT_EQ(header->biWidth, 32);
     EXPECT_EQ(header->biHeight, 64);
-    EXPECT_EQ(header->biBitCount, 4);
-    auto* palette = reinterpret_cast<RGBQUAD*>(header + 1);
-    auto* colours = reinterpret_cast<BYTE*>(palette + 16);
-    BYTE* mask = colours + 32 * 16;
-    auto transparent = [&](int x, int y) { return (mask[(31 - y) * 4 + x / 8] >> (7 - x % 8)) & 1; };
-    auto colour = [&](int x, int y) {
-        BYTE pair = colours[(31 - y) * 16 + x / 2];
-        return palette[x % 2 ? pair & 15 : pair >> 4];
-    };
-    EXPECT_TRUE(transparent(0, 0) && transparent(31, 0) && transparent(0, 31) && transparent(31, 31));
-    EXPECT_FALSE(transparent(16, 16));
-    RGBQUAD edge = colour(1, 16);
+    ASSERT_EQ(header->biBitCount, 32);
+    auto* pixels = reinterpret_cast<RGBQUAD*>(header + 1);
+    auto pixel = [&](int x, int y) { return pixels[(31 - y) * 32 + x]; };
+    EXPECT_TRUE(pixel(0, 0).rgbReserved < 16 && pixel(31, 0).rgbReserved < 16 && pixel(0, 31).rgbReserved < 16 &&
+                pixel(31, 31).rgbReserved < 16)
+        << "transparent corners";
+    EXPECT_EQ(pixel(16, 16).rgbReserved, 255);
+    RGBQUAD edge = pixel(1, 16);
     EXPECT_TRUE(edge.rgbGreen > 0 && edge.rgbGreen < 160 && edge.rgbRed < 40) << "dark green ground";
     int bright = 0;
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) bright += colour(x, y).rgbGreen > 200;
+        for (int x = 0; x < 32; ++x) bright += pixel(x, y).rgbGreen > 200;
     EXPECT_GT(bright, 40) << "a bright green glyph";
     FreeLibrary(module);
 }

@@ -76,9 +76,14 @@ case "$action" in
     load
     exe=$1
     shift
-    # The program under test: the one built beside the driver unless ZARNEK_SCR_FILE names another.
-    scr=$(readlink -f "${ZARNEK_SCR_FILE:-$(dirname "$exe")/ZarnekStyle.scr}")
-    export ZARNEK_SCR="Z:$(tr / '\\' <<<"$scr")"
+    # The program under test: the one built beside the driver unless ZARNEK_SCR_FILE names another,
+    # as a Unix path or as a Windows one inside the prefix (C:\...).
+    if [[ ${ZARNEK_SCR_FILE:-} == [A-Za-z]:\\* ]]; then
+      export ZARNEK_SCR=$ZARNEK_SCR_FILE
+    else
+      scr=$(readlink -f "${ZARNEK_SCR_FILE:-$(dirname "$exe")/ZarnekStyle.scr}")
+      export ZARNEK_SCR="Z:$(tr / '\\' <<<"$scr")"
+    fi
     log="$state/run.log"
     for attempt in 1 2; do
       started=$(date +%s%N)

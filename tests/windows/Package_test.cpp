@@ -1,5 +1,6 @@
-// The release package as a user meets it: unpacked into a folder whose path holds spaces and
-// letters beyond ASCII (tests/release/wine_package.sh unpacks it and names the program), the
+// The release packages as a user meets them: the zip unpacked into a folder whose path holds
+// spaces and letters beyond ASCII (tests/release/wine_package.sh unpacks it and names the program),
+// and the MSI installed into the system folder (tests/release/msi_test.py). Either way the
 // program shows its version and runs full screen until a key.
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@
 namespace zarnek::testing {
 namespace {
 
-TEST(UnpackedPackage, StartsFromAFolderWithSpacesAndLettersBeyondAscii) {
-    const std::wstring scr = ScrPath();
-    ASSERT_NE(scr.find(L' '), std::wstring::npos) << "the unpacked program's path";
-    ASSERT_TRUE(std::any_of(scr.begin(), scr.end(), [](wchar_t c) { return c > 127; }));
-    ASSERT_NE(GetFileAttributesW(scr.c_str()), INVALID_FILE_ATTRIBUTES) << "the path arrived intact";
-
+void ShowsItsVersionAndRunsUntilAKey(const std::wstring& scr) {
     const VersionResource version(scr);
     ASSERT_TRUE(version.Found());
     EXPECT_EQ(version.Fixed().dwFileVersionMS, static_cast<DWORD>(MAKELONG(kVersionMinor, kVersionMajor)));
@@ -38,6 +34,24 @@ TEST(UnpackedPackage, StartsFromAFolderWithSpacesAndLettersBeyondAscii) {
     EXPECT_FALSE(saver.WaitForExit(0)) << "still running";
     PressKey(VK_SPACE);
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+TEST(UnpackedPackage, StartsFromAFolderWithSpacesAndLettersBeyondAscii) {
+    const std::wstring scr = ScrPath();
+    ASSERT_NE(scr.find(L' '), std::wstring::npos) << "the unpacked program's path";
+    ASSERT_TRUE(std::any_of(scr.begin(), scr.end(), [](wchar_t c) { return c > 127; }));
+    ASSERT_NE(GetFileAttributesW(scr.c_str()), INVALID_FILE_ATTRIBUTES) << "the path arrived intact";
+    ShowsItsVersionAndRunsUntilAKey(scr);
+}
+
+TEST(InstalledPackage, RunsFromTheSystemFolder) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    const std::wstring installed = std::wstring(folder, length) + L"\\ZarnekStyle.scr";
+    ASSERT_EQ(_wcsicmp(ScrPath().c_str(), installed.c_str()), 0) << "the saver started is the installed one";
+    ASSERT_NE(GetFileAttributesW(installed.c_str()), INVALID_FILE_ATTRIBUTES);
+    ShowsItsVersionAndRunsUntilAKey(installed);
 }
 
 }  // namespace
