@@ -231,14 +231,15 @@ TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
     ExpectEndsCleanly(saver);
 }
 
-// Each monitor its own rain: within a second of the window's showing, streams that start at the
-// top fall on the top of every monitor, the primary's too, which lies 420 pixels below the top
-// of the portrait monitor; where no monitor is stays black.
+// Each monitor its own rain: within a second of the window's showing, short streams that start
+// just above the top fall on the top of every monitor, the primary's too, which lies 420 pixels
+// (26 glyphs) below the top of the portrait monitor; where no monitor is stays black.
 TEST_F(MultiMonitor, EachMonitorItsOwnRainFromItsOwnTopEdge) {
     SetHeads(kMixed);
     ASSERT_EQ(Describe(VirtualScreen()), Describe({-1080, -420, 1920, 1500})) << "the session shows the layout";
     WriteSetting(L"Settings", L"Monitors", L"1");
     WriteSetting(L"Settings", L"FromUpperSide", L"True");
+    WriteSetting(L"Settings", L"RowLength", L"10");  // streams start at most 10 glyphs above the top
     SaverProcess saver(L"/s");
     HWND window = saver.WaitForFullScreenWindow();
     ASSERT_TRUE(window);
