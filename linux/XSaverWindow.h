@@ -62,7 +62,9 @@ private:
     void SelectEvents();
     void HandlePending();
     void Handle(const XEvent& e);
-    void RootChanged(const XEvent& e);
+    void RootResized(const XEvent& e);
+    void MonitorsMayHaveChanged();
+    std::vector<MonitorArea> CurrentMonitors();
     void Stop();
     void CheckDisplayPower(double now);
     void Bind(const std::shared_ptr<const void>& pixels);
@@ -94,7 +96,7 @@ private:
     int width_ = 0, height_ = 0;
     // A window of its own and the root window follow the monitors; a given window is one rain.
     bool followsMonitors_ = false;
-    std::vector<MonitorArea> monitors_;  // as last read
+    std::vector<MonitorArea> monitors_;  // as last read, with the scale
     ShownImage shown_;
 
     int stopFd_ = -1;

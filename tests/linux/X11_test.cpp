@@ -546,7 +546,7 @@ TEST_F(XRain, SetsUpAgainWhenTheMonitorsChange) {
 }
 
 // Glyph cells follow the Xft.dpi resource with -scale-with-display, also in a given window
-// (xscreensaver's window on one monitor).
+// (xscreensaver's window on one monitor), and a new value during the run.
 TEST_F(XRain, ScaleWithDisplayFollowsXftDpi) {
     struct Case {
         const char* dpi;
@@ -575,6 +575,15 @@ TEST_F(XRain, ScaleWithDisplayFollowsXftDpi) {
             EXPECT_FALSE(CellsOf(16));
         }
         if (given) XDestroyWindow(display_, given);
+    }
+    {  // a new Xft.dpi during the run makes new scenes
+        Shell("echo 'Xft.dpi: 144' | xrdb -load");
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        Program p({"-root", "-volume", "300", "-scale-with-display"});
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000 && CellsOf(24); })) << p.Errors();
+        Shell("echo 'Xft.dpi: 192' | xrdb -load");
+        EXPECT_TRUE(Eventually([&] { return RainOnScreen() > 3000 && CellsOf(32) && !CellsOf(24); }));
     }
     // A resource far beyond any display ends in the run's own error, as a stored glyph size would.
     Shell("echo 'Xft.dpi: 1e30' | xrdb -load");
