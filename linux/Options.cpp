@@ -6,6 +6,7 @@
 #include <climits>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <sys/stat.h>
 
 #include "settings_dialog/DialogLayout.h"
@@ -69,6 +70,15 @@ std::optional<unsigned long> ParseXId(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
     return id;
+}
+
+// -monitors takes words, never the stored number, which falls back to one rain whatever it is.
+constexpr std::pair<std::string_view, int32_t> kMonitorWords[] = {{"span", 0}, {"each", 1}, {"main", 2}};
+
+int32_t MonitorsChoice(std::string_view word) {
+    for (auto [w, choice] : kMonitorWords)
+        if (word == w) return choice;
+    throw OptionError("-monitors: " + Quoted(word) + " is not span, each or main");
 }
 
 unsigned long WindowIdOrThrow(std::string_view text, std::string_view source) {
@@ -264,6 +274,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
             auto text = readFile(path);
             if (!text) throw OptionError(option + ": cannot read " + Quoted(path) + " (a regular file of at most 16 MiB)");
             AddMessageLines(options.Messages, *text);
+        } else if (name == "monitors") {
+            options.Settings.Monitors = MonitorsChoice(value());
         } else if (setting && setting->IsFlag()) {
             noValue();
             SetSetting(options.Settings, *setting, 1);
@@ -335,6 +347,7 @@ std::vector<HelpSection> HelpSections() {
         "Of an option given twice the last one counts.",
         {}};
     for (const SettingsGuideRow& row : SettingsGuide()) {
+        if (row.Key == "Monitors" || row.Key == "ScaleWithDisplay") continue;  // a section of their own
         const SettingDescription& d = kSettings[SettingIndex(row.Key)];
         const std::string name = OptionName(row.Key);
         std::string text = std::string(d.Meaning) + ".";
@@ -367,6 +380,16 @@ std::vector<HelpSection> HelpSections() {
                                          std::to_string(k.Bit) + " of -character."});
     }
     sections.push_back(std::move(settings));
+    sections.push_back(
+        {"Monitors and display scale",
+         "",
+         {{"-monitors span|each|main",
+           "For -root and its own window (a given window shows one rain): span, one rain across all monitors; "
+           "each, a rain of its own on each monitor from its own top edge; main, the main monitor (RandR's "
+           "primary) only, the others black. Default span."},
+          {"-scale-with-display, -no-scale-with-display",
+           std::string(kSettings[SettingIndex("ScaleWithDisplay")].Meaning) +
+               ". The scale is the Xft.dpi resource / 96 (1 when unset). Default off."}}});
     sections.push_back({"Other",
                         "",
                         {{"-add-to-xscreensaver",

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "linux/XMonitors.h"
 #include "surface/PixelSurface.h"
 
 namespace zarnek {
@@ -126,6 +128,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category());
     XSetErrorHandler(RecordXError);  // a window destroyed under the program must not end it
     const bool root = options.Root && !options.WindowId;
+    followsMonitors_ = !options.WindowId;
     if (options.WindowId) {
         window_ = *options.WindowId;
     } else if (root) {
@@ -157,6 +160,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
         text.font = font_->fid;
         fpsGc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground | GCBackground | GCFont, &text);
     }
+    monitors_ = CurrentMonitors();
     run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, random_, options_.Settings, RunKind{},
                                        options_.Messages);
     // Resting until the window shows. It hears when it becomes viewable (VisibilityNotify) and when
@@ -308,10 +312,16 @@ void XSaverWindow::OpenOwnWindow(const XVisualInfo& visual) {
 }
 
 void XSaverWindow::SelectEvents() {
+    const Window root = RootWindow(display_, screen_);
     long mask = StructureNotifyMask | ExposureMask;
-    if (window_ != RootWindow(display_, screen_)) mask |= VisibilityChangeMask;
+    if (window_ != root) mask |= VisibilityChangeMask;
     if (ownWindow_) mask |= KeyPressMask | ButtonPressMask | PointerMotionMask;
+    // The root window tells of new monitors and of new resources (Xft.dpi).
+    const long rootMask =
+        (followsMonitors_ ? StructureNotifyMask : 0) | (options_.Settings.ScaleWithDisplay ? PropertyChangeMask : 0);
+    if (window_ == root) mask |= rootMask;
     XSelectInput(display_, window_, mask);
+    if (window_ != root && rootMask) XSelectInput(display_, root, rootMask);
 }
 
 void XSaverWindow::Run(int stopFd) {
@@ -322,6 +332,15 @@ void XSaverWindow::Run(int stopFd) {
 void XSaverWindow::Stop() { run_->Stop(); }
 
 void XSaverWindow::Handle(const XEvent& e) {
+    if (e.xany.window == RootWindow(display_, screen_)) {
+        // Every change of monitors comes as a ConfigureNotify on the root window, even where the
+        // screen keeps its size: xrandr --setmonitor and --delmonitor send no RandR event at all,
+        // and a new primary output sends RandR's screen change and then this.
+        if (followsMonitors_ && e.type == ConfigureNotify) RootResized(e);
+        // xrdb replaces the resources as a whole: Xft.dpi may be new.
+        if (options_.Settings.ScaleWithDisplay && e.type == PropertyNotify && e.xproperty.atom == XA_RESOURCE_MANAGER)
+            MonitorsMayHaveChanged();
+    }
     if (e.xany.window != window_) return;
     switch (e.type) {
         case KeyPress:
@@ -358,6 +377,39 @@ void XSaverWindow::Handle(const XEvent& e) {
             if (e.xexpose.count == 0) run_->Exposed();
             break;
     }
+}
+
+void XSaverWindow::RootResized(const XEvent& e) {
+    XRRUpdateConfiguration(const_cast<XEvent*>(&e));
+    // Its own window covers the whole screen as it grows or shrinks; the resize comes back as the
+    // window's own ConfigureNotify.
+    const int w = DisplayWidth(display_, screen_), h = DisplayHeight(display_, screen_);
+    if (ownWindow_ && (w != width_ || h != height_))
+        XResizeWindow(display_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    MonitorsMayHaveChanged();
+}
+
+// A new set-up only when what the scenes were made for changed.
+void XSaverWindow::MonitorsMayHaveChanged() {
+    std::vector<MonitorArea> now = CurrentMonitors();
+    auto sameMonitor = [](const MonitorArea& a, const MonitorArea& b) {
+        return a.Area == b.Area && a.Primary == b.Primary && a.Scale == b.Scale;
+    };
+    const bool same = std::equal(now.begin(), now.end(), monitors_.begin(), monitors_.end(), sameMonitor);
+    monitors_ = std::move(now);
+    if (!same) run_->Resized();
+}
+
+std::vector<MonitorArea> XSaverWindow::CurrentMonitors() {
+    const double scale = ScaleOfDpi(XftDpi(display_));
+    // xscreensaver gives each monitor a window of its own: a given window is one monitor.
+    if (!followsMonitors_) return {{PixelRect{0, 0, width_, height_}, scale, true}};
+    return ReadMonitors(display_, window_, width_, height_, scale);
+}
+
+std::vector<MonitorArea> XSaverWindow::Monitors() {
+    monitors_ = CurrentMonitors();
+    return monitors_;
 }
 
 void XSaverWindow::HandlePending() {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
@@ -76,6 +77,9 @@ private:
     void SelectEvents();
     void HandlePending();
     void Handle(const XEvent& e);
+    void RootResized(const XEvent& e);
+    void MonitorsMayHaveChanged();
+    std::vector<MonitorArea> CurrentMonitors();
     void Stop();
     void CheckDisplayPower(double now);
     void Bind(const std::shared_ptr<const void>& pixels);
@@ -89,6 +93,7 @@ private:
     void Wake() override;
     int32_t ClientWidth() override { return width_; }
     int32_t ClientHeight() override { return height_; }
+    std::vector<MonitorArea> Monitors() override;
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
     void FillBlack(const PixelRect& area) override;
@@ -111,6 +116,9 @@ private:
     Cursor blankCursor_ = 0;
     Atom deleteWindow_ = 0;
     int width_ = 0, height_ = 0;
+    // A window of its own and the root window follow the monitors; a given window is one rain.
+    bool followsMonitors_ = false;
+    std::vector<MonitorArea> monitors_;  // as last read, with the scale
     ShownImage shown_;
 
     int stopFd_ = -1;

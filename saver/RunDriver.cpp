@@ -80,38 +80,67 @@ bool RunDriver::SetUp() {
     return BuildScene();
 }
 
-// A new scene for the client area as it is now; the old one goes first, so the two are never held
-// at once.
+// New scenes for the client area and monitors as they are now; the old ones go first, so the two
+// sets are never held at once. Rains of their own draw from sources seeded from the run's, in
+// the order of the monitors; one rain across the window draws from the run's own.
 bool RunDriver::BuildScene() {
     DropScene();
     const int32_t W = host_.ClientWidth(), H = host_.ClientHeight();
-    auto scene = SetUpScene(settings_, kind_, messages_, W, H, host_.SurfaceMaker(), random_, frame_->clock,
-                            tuning_.StreamsPerSlice, [this] {
-                                host_.WaitForEvents(RunHost::kJustLook);
-                                return !stopRequested_;
-                            });
-    if (!scene) return false;
-    frame_->left = CentringOffset(W, scene->Geometry().BuffWid);
-    frame_->top = CentringOffset(H, scene->Geometry().BuffHei);
-    frame_->scene = std::move(scene);
+    const std::vector<ScenePlace> places = PlaceScenes(W, H, host_.Monitors(), settings_, kind_.IsPreview);
+    std::vector<PlacedScene> scenes(places.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        if (places[i].OwnRandom) {
+            const auto high = static_cast<uint32_t>(random_.Next() * 16777216.0f);
+            const auto low = static_cast<uint32_t>(random_.Next() * 16777216.0f);
+            scenes[i].random = std::make_unique<SeededUniformSource>(high << 8 ^ low);
+        }
+    for (size_t i = 0; i < places.size(); ++i) {
+        const PixelRect& area = places[i].Area;
+        const int32_t width = area.Right - area.Left, height = area.Bottom - area.Top;
+        PlacedScene& placed = scenes[i];
+        placed.scene = SetUpScene(places[i].Settings, kind_, messages_, width, height, host_.SurfaceMaker(),
+                                  placed.random ? *placed.random : random_, frame_->clock, tuning_.StreamsPerSlice,
+                                  [this] {
+                                      host_.WaitForEvents(RunHost::kJustLook);
+                                      return !stopRequested_;
+                                  });
+        if (!placed.scene) return false;
+        placed.left = area.Left + CentringOffset(width, placed.scene->Geometry().BuffWid);
+        placed.top = area.Top + CentringOffset(height, placed.scene->Geometry().BuffHei);
+    }
+    // One scene draws its lines in bands on every core; several draw side by side, one a core.
+    const size_t cores = CoresToUse(tuning_.Cores);
+    if (cores > 1 && !frame_->team) frame_->team = std::make_shared<WorkTeam>(cores - 1);
+    if (scenes.size() == 1 && frame_->team)
+        scenes[0].scene->Surfaces().BackBuffer->DrawInBands(
+            cores, [team = frame_->team](size_t count, const std::function<void(size_t)>& task) {
+                team->Run(count, task);
+            });
+    frame_->scenes = std::move(scenes);
     lastFrameMs_ = -1;
-    // Whatever the window showed before belongs to another scene or to nothing.
+    // Whatever the window showed before belongs to other scenes or to nothing.
     showAll_ = true;
     return true;
 }
 
 void RunDriver::DropScene() {
-    if (!frame_->scene) return;
+    if (frame_->scenes.empty()) return;
     host_.BackBufferGone();
-    frame_->scene.reset();
+    frame_->scenes.clear();
+}
+
+int64_t RunDriver::Streams() const {
+    int64_t streams = 0;
+    for (const PlacedScene& placed : frame_->scenes) streams += int64_t{placed.scene->MaxRowIndex()} + 1;
+    return streams;
 }
 
 // Frame k is due at the schedule's start + k periods: a wait that ends late delays one frame, not
 // all that follow. While nobody can see the run it draws nothing and waits for events only.
 RunDriver::End RunDriver::DrawLoop() {
     frame_->owner.AssertHeld();
-    if (!frame_->scene) return End::Stopped;
-    FramePacer pacer(FramePeriod(frame_->scene->Settings().Speed));
+    if (frame_->scenes.empty()) return End::Stopped;
+    FramePacer pacer(FramePeriod(settings_.Speed));
     while (!stopRequested_) {
         if (resting_) {
             host_.WaitForEvents(RunHost::kForever);
@@ -132,11 +161,26 @@ RunDriver::End RunDriver::DrawLoop() {
     return End::Stopped;
 }
 
-void RunDriver::DrawFrame(FrameData& data) {
-    DrawSurface& back = *data.scene->Surfaces().BackBuffer;
+namespace {
+
+void DrawScene(Scene& scene) {
+    DrawSurface& back = *scene.Surfaces().BackBuffer;
     back.BeginFrame();
-    data.scene->Frame();
+    scene.Frame();
     back.EndFrame();
+}
+
+}  // namespace
+
+// Scenes side by side: each has its own streams, registry, surfaces and random source; they share
+// only the clock, which stands still during a frame.
+void RunDriver::DrawFrame(FrameData& data) {
+    std::vector<Scene*> scenes;
+    for (PlacedScene& placed : data.scenes) scenes.push_back(placed.scene.get());
+    if (scenes.size() > 1 && data.team)
+        data.team->Run(scenes.size(), [&scenes](size_t i) { DrawScene(*scenes[i]); });
+    else
+        for (Scene* scene : scenes) DrawScene(*scene);
 }
 
 // A frame that takes long (the last one did, or the scene holds streams enough for it) runs on the
@@ -144,7 +188,7 @@ void RunDriver::DrawFrame(FrameData& data) {
 // usual scene two hand-overs between threads. False when the run was stopped during a long
 // frame: that frame is left to run on.
 bool RunDriver::RunFrame() {
-    const bool isLong = lastFrameMs_ < 0 ? frame_->scene->MaxRowIndex() >= tuning_.StreamsOfALongFrame
+    const bool isLong = lastFrameMs_ < 0 ? Streams() > tuning_.StreamsOfALongFrame
                                          : lastFrameMs_ >= tuning_.LongFrameMs;
     const double start = host_.Now();
     if (isLong) {
@@ -200,18 +244,18 @@ bool RunDriver::AwaitWorker() {
     }
 }
 
-// A whole present also paints black what lies around the buffer: a new scene's first frame leaves
-// nothing of the old picture there.
+// A whole present also paints black what no buffer covers: the margins around the buffers, and
+// where no monitor shows a rain. New scenes' first frame leaves nothing of the old picture there.
 void RunDriver::Present(bool whole) {
-    const int32_t left = frame_->left, top = frame_->top;
-    host_.Present(*frame_->scene->Surfaces().BackBuffer, left, top, whole);
+    std::vector<PixelRect> buffers;
+    for (const PlacedScene& placed : frame_->scenes) {
+        host_.Present(*placed.scene->Surfaces().BackBuffer, placed.left, placed.top, whole);
+        const SceneGeometry& g = placed.scene->Geometry();
+        buffers.push_back({placed.left, placed.top, placed.left + g.BuffWid, placed.top + g.BuffHei});
+    }
     if (!whole) return;
-    const SceneGeometry& g = frame_->scene->Geometry();
-    const int32_t width = host_.ClientWidth(), height = host_.ClientHeight();
-    const int32_t right = left + g.BuffWid, bottom = top + g.BuffHei;
-    for (const PixelRect& margin : {PixelRect{0, 0, width, top}, PixelRect{0, bottom, width, height},
-                                    PixelRect{0, top, left, bottom}, PixelRect{right, top, width, bottom}})
-        if (!margin.Empty()) host_.FillBlack(margin);
+    for (const PixelRect& area : Uncovered({0, 0, host_.ClientWidth(), host_.ClientHeight()}, buffers))
+        host_.FillBlack(area);
 }
 
 // Answers events until `due` (of the host's Now), a stop or a rest.
@@ -255,7 +299,7 @@ void RunDriver::Exposed() {
         return;
     }
     frame_->owner.AssertHeld();
-    if (frame_->scene) Present(true);
+    if (!frame_->scenes.empty()) Present(true);
 }
 
 void RunDriver::Resized() { resized_ = true; }

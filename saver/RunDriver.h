@@ -1,14 +1,17 @@
 #pragma once
-// One run of the rain, whatever window shows it: the scene and its set-up in steps, the run's
-// clock and why it rests, the pacing of frames, long frames on a worker thread while the
-// window's thread answers input, notices that come during such a frame, the pointer rule, the
-// whole repaint after a rest, and stopping. The window gives it a RunHost: the time, a wait for
-// events, the surfaces and a way to show the back buffer.
+// One run of the rain, whatever window shows it: its scenes (one across the window, one per
+// monitor or one on the main monitor) and their set-up in steps, the run's clock and why it
+// rests, the pacing of frames, long frames on a worker thread while the window's thread answers
+// input, notices that come during such a frame, the pointer rule, the whole repaint after a
+// rest, and stopping. The window gives it a RunHost: the time, a wait for events, its monitors,
+// the surfaces and a way to show the back buffers.
 //
 // Threads: every method but the host's Wake runs on the window's thread. The frame's data (the
-// scene with its surfaces, the run's clock, the random source) belongs to that thread, except
+// scenes with their surfaces, the run's clock, the random sources) belongs to that thread, except
 // while a long frame runs on the worker; the window's thread then answers events without
-// touching it, and what the events ask for waits for the frame's end.
+// touching it, and what the events ask for waits for the frame's end. The thread that runs a
+// frame shares its parts with a team of helpers: several scenes side by side, or the bands of
+// one scene's back buffer, and takes the frame back whole when they are done.
 
 #include <cstdint>
 #include <limits>
@@ -20,20 +23,14 @@
 #include "model/Random.h"
 #include "model/TickClock.h"
 #include "saver/FramePacer.h"
+#include "saver/MonitorLayout.h"
 #include "saver/RunClock.h"
 #include "saver/Scene.h"
 #include "saver/ThreadChecks.h"
+#include "saver/WorkTeam.h"
 #include "surface/PixelComposer.h"
 
 namespace zarnek {
-
-// One monitor that the client area shows, in the client area's coordinates, with its display
-// scale (effective DPI / 96).
-struct MonitorArea {
-    PixelRect Area;
-    double Scale = 1.0;
-    bool Primary = false;
-};
 
 class RunHost {
 public:
@@ -46,22 +43,23 @@ public:
     virtual void WaitForEvents(double due) = 0;
     // Ends a WaitForEvents under way or the next one; from any thread.
     virtual void Wake() = 0;
-    // The client area a new scene is set up for.
+    // The client area new scenes are set up for.
     virtual int32_t ClientWidth() = 0;
     virtual int32_t ClientHeight() = 0;
-    // The monitors within the client area, read when a scene is set up; none for a window that
-    // is not on a monitor of its own (a preview), which shows one rain at scale 1.
+    // The monitors within the client area, read when the scenes are set up (at the start and
+    // after Resized); none for a window that is not on a monitor of its own (a preview), which
+    // shows one rain at scale 1.
     virtual std::vector<MonitorArea> Monitors() { return {}; }
     // Makes a scene's surfaces. It runs on a thread of its own and may outlive the host: it
     // holds its own references to what it reads.
     virtual SurfaceFactory SurfaceMaker() = 0;
-    // Shows the back buffer (made by SurfaceMaker) with its top-left corner at (left, top) of the
-    // client area: all of it when `whole`, else what changed since it was last shown.
+    // Shows a back buffer (made by SurfaceMaker) with its top-left corner at (left, top) of the
+    // client area: all of it when `whole`, else what changed since it was last shown. With
+    // several scenes, each frame shows each scene's buffer in turn.
     virtual void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) = 0;
-    // Paints `area` of the client area black: the margins around the back buffer in a whole
-    // present.
+    // Paints `area` of the client area black: what no back buffer covers, in a whole present.
     virtual void FillBlack(const PixelRect& area) = 0;
-    // The back buffer last shown is about to go.
+    // The back buffers shown so far are about to go.
     virtual void BackBufferGone() {}
 
     static constexpr double kForever = std::numeric_limits<double>::infinity();
@@ -74,15 +72,18 @@ struct RunTuning {
     size_t StreamsPerSlice = 4096;
     // A frame this long or longer keeps input waiting too long on the window's thread.
     double LongFrameMs = 30;
-    // The first frame of a scene with this many streams is taken for a long one (a stream's share
+    // The first frame of scenes with this many streams in all is taken for a long one (a stream's share
     // of a frame is about a microsecond, more while the first frames fill the registry).
     int32_t StreamsOfALongFrame = 20000;
+    // Threads a frame may use, the one that runs it included; 0 for one per processor core.
+    size_t Cores = 0;
 };
 
 class RunDriver {
 public:
-    // `ticks` (the model's clock source, read from both threads) and `random` must outlive any
-    // frame that a stop leaves running.
+    // `ticks` (the model's clock source, read from every thread of a frame) and `random` (the
+    // process's: a rain across the window draws from it, and each rain of a monitor from a source
+    // of its own seeded from it) must outlive any frame that a stop leaves running.
     RunDriver(RunHost& host, TickClock& ticks, UniformSource& random, const SaverSettingsRecord& settings,
               RunKind kind, const MessageListType& messages, RunTuning tuning = {});
     // A frame still running on the worker is left to it: the worker drops the frame's data when
@@ -91,8 +92,9 @@ public:
     RunDriver(const RunDriver&) = delete;
     RunDriver& operator=(const RunDriver&) = delete;
 
-    // Sets up the scene for the host's client area, answering events meanwhile: false when the
-    // run was stopped first, and then nothing of the set-up is kept. Raises the scene's errors.
+    // Sets up the scenes for the host's client area and monitors, answering events meanwhile:
+    // false when the run was stopped first, and then nothing of the set-up is kept. Raises the
+    // scenes' errors.
     bool SetUp();
 
     enum class End {
@@ -113,9 +115,9 @@ public:
     void RestNotice(RestReason reason, bool holds);
     // What the window showed was lost: all of it is shown again now, or after a running frame.
     void Exposed();
-    // The client area changed size: the next frame is a new scene's.
+    // The client area or the monitors changed: the next frame is new scenes'.
     void Resized();
-    // Lets go of the scene now, unless a frame on the worker holds it; the run is over.
+    // Lets go of the scenes now, unless a frame on the worker holds them; the run is over.
     void Release();
 
     bool StopRequested() const { return stopRequested_; }
@@ -123,21 +125,29 @@ public:
     uint32_t FramesShown() const { return framesShown_; }
 
 private:
-    // The frame's data: the run's clock (it stands still while the run rests) and the scene with
-    // its surfaces and streams. Shared with a long frame's work, which may outlive the driver.
+    // One rain: its random source when it has one of its own (declared first, to go last), the
+    // scene with its surfaces and streams, and where its back buffer sits in the client area.
+    struct PlacedScene {
+        std::unique_ptr<SeededUniformSource> random;
+        std::unique_ptr<Scene> scene;
+        int32_t left = 0, top = 0;
+    };
+    // The frame's data: the helpers that share a frame, the run's clock (it stands still while
+    // the run rests) and the scenes. Shared with a long frame's work, which may outlive the driver.
     struct FrameData {
         explicit FrameData(TickClock& ticks) : clock(ticks) {}
         Sequence owner;
+        // Shared with the back buffer that draws in bands; made when a frame first has parts.
+        std::shared_ptr<WorkTeam> team GUARDED_BY(owner);
         RunClock clock GUARDED_BY(owner);
-        std::unique_ptr<Scene> scene GUARDED_BY(owner);
-        int32_t left GUARDED_BY(owner) = 0;  // where the back buffer sits in the client area: centred
-        int32_t top GUARDED_BY(owner) = 0;
+        std::vector<PlacedScene> scenes GUARDED_BY(owner);
     };
     struct Worker;
 
     static void DrawFrame(FrameData& data) REQUIRES(data.owner);
     bool BuildScene() REQUIRES(frame_->owner);
     void DropScene() REQUIRES(frame_->owner);
+    int64_t Streams() const REQUIRES(frame_->owner);
     bool RunFrame() REQUIRES(frame_->owner);
     bool RunLongFrame() REQUIRES(frame_->owner);
     bool AwaitWorker();

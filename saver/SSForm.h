@@ -77,6 +77,7 @@ private:
     void Wake() override;
     int32_t ClientWidth() override;
     int32_t ClientHeight() override;
+    std::vector<MonitorArea> Monitors() override;
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
     void FillBlack(const PixelRect& area) override;

@@ -15,7 +15,7 @@ packages=(
   locales
   msitools wixl faketime osslsigncode openssl
   git unzip
-  libx11-dev libxext-dev libjpeg62-turbo-dev
+  libx11-dev libxext-dev libxrandr-dev libjpeg62-turbo-dev x11-xserver-utils
   dpkg-dev lintian man-db xscreensaver
 )
 

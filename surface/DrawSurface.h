@@ -4,12 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace zarnek {
 
 using DCHandle = void*;  // an HDC on Windows
 
 inline constexpr uint32_t kSrcCopy = 0x00CC0020;
+
+// Runs task(0) .. task(count - 1), perhaps side by side, and returns when all are done; raises what
+// a task raised.
+using ParallelFor = std::function<void(size_t count, const std::function<void(size_t)>& task)>;
 
 // One glyph drawn by the walk of the glyph cells: the glyph at (xSrc, ySrc) of the strip behind
 // hSrcDC, copied (Alpha 255) or blended onto the surface at (XD, YD).
@@ -29,6 +34,9 @@ public:
     // A frame's draws lie between these two: a surface may hold them back until its end.
     virtual void BeginFrame() {}
     virtual void EndFrame() {}
+    // A surface that draws a frame's waiting draws line by line may run them in up to `bands`
+    // bands of lines side by side through `run`, with the same pixels as in one.
+    virtual void DrawInBands(size_t bands, ParallelFor run) { (void)bands, (void)run; }
     // Glyph draws onto this surface in order, each taking WidSrc x HeiSrc of its strip: the same
     // as one source-copy DrawPictureDC each. A surface that can do them faster together may.
     virtual void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "surface/DrawSurface.h"
@@ -37,6 +38,7 @@ public:
     void DrawGlyphs(const GlyphDraw* draws, size_t count, int32_t WidSrc, int32_t HeiSrc) override;
     void BeginFrame() override { composer_->BeginFrame(); }
     void EndFrame() override { composer_->EndFrame(); }
+    void DrawInBands(size_t bands, ParallelFor run) override { composer_->DrawInBands(bands, std::move(run)); }
     // Whoever keeps the pixels alive, as given; null for pixels of its own.
     const std::shared_ptr<const void>& Owner() const { return owner_; }
     // What was drawn since the last call, as few rectangles.

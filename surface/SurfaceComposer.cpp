@@ -97,7 +97,7 @@ void SurfaceComposer::StartGrid(size_t target, int32_t w, int32_t h) {
     lines_ = lines;
     // A bit a cell of the target: never larger than the target's pixels.
     covered_.assign((static_cast<size_t>(columns) * lines + 63) / 64, 0);
-    drawn_.assign(columns, 0);
+    for (Band& band : bandWork_) band.drawn.assign(columns, 0);
     lineStart_.assign(static_cast<size_t>(lines) + 1, 0);
 }
 
@@ -276,14 +276,14 @@ void SurfaceComposer::SortByLine(size_t first, size_t count) {
     // Each line's start has moved to its end, which is where the next line starts.
 }
 
-void SurfaceComposer::RunLine(uint32_t line, const Entry* entries, size_t count) {
+void SurfaceComposer::RunLine(uint32_t line, const Entry* entries, size_t count, Band& band) {
     Member& target = members_[target_];
     const PixelView& t = target.pixels;
     const int32_t w = cellWid_, h = cellHei_, y = static_cast<int32_t>(line) * h;
     // Cells wholly inside the target; the rest are cut at its edges.
     const uint32_t wholeColumns = y + h <= t.Height ? static_cast<uint32_t>(t.Width / w) : 0;
     uint32_t* row = t.Bits + static_cast<std::ptrdiff_t>(y) * t.Stride;
-    uint8_t* drawn = drawn_.data();
+    uint8_t* drawn = band.drawn.data();
     for (const Entry* e = entries; e != entries + count; ++e) {
         const PixelView& s = members_[e->Source()].pixels;
         const uint32_t column = e->Column();
@@ -312,8 +312,23 @@ void SurfaceComposer::RunLine(uint32_t line, const Entry* entries, size_t count)
         }
         const uint32_t first = c;
         while (c < columns_ && drawn[c]) drawn[c++] = 0;
-        target.changed.Mark({static_cast<int32_t>(first) * w, y, static_cast<int32_t>(c) * w, y + h});
+        band.changed.push_back({static_cast<int32_t>(first) * w, y, static_cast<int32_t>(c) * w, y + h});
     }
+}
+
+void SurfaceComposer::RunLines(uint32_t first, uint32_t last, Band& band) {
+    for (uint32_t line = first, start = first ? lineStart_[first - 1] : 0; line < last; ++line) {
+        const uint32_t end = lineStart_[line];
+        if (end != start) RunLine(line, byLine_.data() + start, end - start, band);
+        start = end;
+    }
+}
+
+void SurfaceComposer::DrawInBands(size_t bands, ParallelFor run, size_t minDraws) {
+    Settle();
+    bands_ = run ? std::max<size_t>(bands, 1) : 1;
+    runBands_ = std::move(run);
+    minBandedDraws_ = minDraws;
 }
 
 void SurfaceComposer::Settle() {
@@ -325,10 +340,23 @@ void SurfaceComposer::Settle() {
     next_ = log_.data();
     const size_t first = DropHidden(count);
     SortByLine(first, count);
-    for (uint32_t line = 0, start = 0; line < lines_; ++line) {
-        const uint32_t end = lineStart_[line];
-        if (end != start) RunLine(line, byLine_.data() + start, end - start);
-        start = end;
+    const size_t shown = count - first;
+    // Bands of about as many draws each; lines touch rows of their own, so bands draw apart.
+    std::vector<uint32_t> cuts{0};
+    if (bands_ > 1 && shown >= minBandedDraws_)
+        for (uint32_t line = 0; line < lines_ && cuts.size() < bands_; ++line)
+            if (lineStart_[line] * bands_ >= shown * cuts.size()) cuts.push_back(line + 1);
+    if (cuts.back() != lines_) cuts.push_back(lines_);
+    const size_t bandCount = cuts.size() - 1;
+    if (bandWork_.size() < bandCount) bandWork_.resize(bandCount, Band{std::vector<uint8_t>(columns_, 0), {}});
+    if (bandCount == 1)
+        RunLines(0, lines_, bandWork_[0]);
+    else
+        runBands_(bandCount, [&](size_t b) { RunLines(cuts[b], cuts[b + 1], bandWork_[b]); });
+    ChangedArea& changed = members_[target_].changed;
+    for (size_t b = 0; b < bandCount; ++b) {
+        for (const PixelRect& r : bandWork_[b].changed) changed.Mark(r);
+        bandWork_[b].changed.clear();
     }
 }
 

@@ -39,6 +39,12 @@ public:
     void BeginFrame() { framing_ = true; }
     void EndFrame();
     void Settle();
+    // The lines of a frame with `minDraws` draws to show or more run in up to `bands` bands side
+    // by side through `run`; the draws are logged, hidden and sorted as before, in one walk. 1 (the
+    // start) runs them here.
+    void DrawInBands(size_t bands, ParallelFor run, size_t minDraws = kMinBandedDraws);
+    // Fewer draws than this run in one band: a hand-over between threads costs more.
+    static constexpr size_t kMinBandedDraws = 4096;
 
     // A frame's waiting draws are bounded: past this many, they run and the frame goes on.
     static constexpr size_t kMaxWaiting = size_t{1} << 23;
@@ -119,7 +125,15 @@ private:
     // The passes after the walk: hide what later covers hide, keep the rest by line, run each line.
     size_t DropHidden(size_t count);
     void SortByLine(size_t first, size_t count);
-    void RunLine(uint32_t line, const Entry* entries, size_t count);
+    // What one band of lines needs of its own: the columns drawn on in the line that runs, and
+    // the rectangles that changed, marked once the bands are done.
+    struct Band {
+        std::vector<uint8_t> drawn;
+        std::vector<PixelRect> changed;
+    };
+    void RunLine(uint32_t line, const Entry* entries, size_t count, Band& band);
+    // Lines [first, last) of byLine_.
+    void RunLines(uint32_t first, uint32_t last, Band& band);
 
     std::vector<Member> members_;
 
@@ -136,7 +150,10 @@ private:
     std::vector<Entry> byLine_;        // the draws that show, line after line
     std::vector<uint32_t> lineStart_;  // per line: its first entry in byLine_, then its end
     std::vector<uint64_t> covered_;    // a bit per cell: a later draw covers it
-    std::vector<uint8_t> drawn_;       // per column of the line that runs: drawn on
+    std::vector<Band> bandWork_;       // per band
+    size_t bands_ = 1;
+    ParallelFor runBands_;
+    size_t minBandedDraws_ = kMinBandedDraws;
 };
 
 // Glyph draws onto `surface` through `composer`; whatever the composer refuses goes to the

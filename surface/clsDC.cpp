@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "surface/ImageDecoder.h"
@@ -145,6 +146,10 @@ void clsDC::BeginFrame() {
 
 void clsDC::EndFrame() {
     if (composer_) composer_->EndFrame();
+}
+
+void clsDC::DrawInBands(size_t bands, ParallelFor run) {
+    if (composer_) composer_->DrawInBands(bands, std::move(run));
 }
 
 void clsDC::Flip(HDC FrontDC, int32_t Left, int32_t Top) {

@@ -56,6 +56,7 @@ public:
     // order and without what a later opaque copy covers; the pixels end the same.
     void BeginFrame() override;
     void EndFrame() override;
+    void DrawInBands(size_t bands, ParallelFor run) override;
     // Copies the whole buffer with its top-left corner at (Left, Top) of FrontDC.
     void Flip(HDC FrontDC, int32_t Left, int32_t Top);
     // The same, but only what this class drew since the last flip; everything without a composer.

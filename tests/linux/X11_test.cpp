@@ -27,11 +27,22 @@
 #include <thread>
 #include <vector>
 
+#include "linux/XMonitors.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr int kScreenW = 640, kScreenH = 480;
+
+// Parts of the screen.
+struct Part {
+    int x, y, w, h;
+};
+// The monitors of the tests that set them: a landscape head L, and a portrait one P that is aligned
+// at the top where L is not. The rest of the screen no monitor shows.
+constexpr Part kL{240, 120, 400, 240}, kP{0, 0, 240, 400};
+constexpr Part kNoMonitor[] = {{240, 0, 400, 120}, {240, 360, 400, 120}, {0, 400, 240, 80}};
 
 // A private Xvfb of the given size and depth, named by DISPLAY while it runs.
 class XServer {
@@ -240,10 +251,47 @@ protected:
         std::this_thread::sleep_for(150ms);
     }
     long RainOnScreen() { return Green(root_, 0, 0, kScreenW, kScreenH); }
+    long RainIn(const Part& r) { return Green(root_, r.x, r.y, r.w, r.h); }
+    // Whether glyphs sit in cells `cell` pixels wide: a glyph leaves the first column of its cell
+    // dark, so one column in every `cell` stays dark under a dense rain.
+    bool CellsOf(int cell) {
+        std::vector<long> column(kScreenW);
+        Green(root_, 0, 0, kScreenW, kScreenH, [&](int x, int) {
+            ++column[static_cast<size_t>(x)];
+            return false;
+        });
+        for (int phase = 0; phase < cell; ++phase) {
+            long sum = 0;
+            for (int x = phase; x < kScreenW; x += cell) sum += column[static_cast<size_t>(x)];
+            if (sum == 0) return true;
+        }
+        return false;
+    }
 
     Display* display_ = nullptr;
     Window root_ = 0;
 };
+
+// A shell command against the test's server.
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+// A layout of monitors as RandR 1.5 lists them (the first takes the screen's output, so the
+// automatic whole-screen monitor goes): see kL and kP.
+void SetMonitors(bool portraitPrimary, const Part& l = kL) {
+    // A monitor is set anew only after it went: RandR refuses a second one on the same output.
+    std::system("xrandr --delmonitor L 2>/dev/null; xrandr --delmonitor P 2>/dev/null");
+    Shell("xrandr --setmonitor L " + std::to_string(l.w) + "/100x" + std::to_string(l.h) + "/60+" +
+          std::to_string(l.x) + "+" + std::to_string(l.y) + " screen >/dev/null");
+    Shell(std::string("xrandr --setmonitor ") + (portraitPrimary ? "'*P'" : "P") + " 240/60x400/100+0+0 none");
+}
+
+std::string Shown(const std::vector<zarnek::MonitorArea>& monitors) {
+    std::string text;
+    for (const zarnek::MonitorArea& m : monitors)
+        text += std::to_string(m.Area.Left) + "," + std::to_string(m.Area.Top) + "," + std::to_string(m.Area.Right) +
+                "," + std::to_string(m.Area.Bottom) + (m.Primary ? " main" : "") + "; ";
+    return text;
+}
 
 TEST_F(XRain, OwnWindowRainsAndEndsOnTheFourthMouseMove) {
     Program p({});
@@ -431,6 +479,169 @@ TEST_F(XRain, RestsWhileTheMonitorIsOff) {
     EXPECT_TRUE(Eventually([&] { return rain() >= before * 3 / 4; }, 100ms, 10ms))
         << rain() << " green pixels of " << before;
     std::remove(state.c_str());
+}
+
+// Without a window manager to do it, its own window follows the screen as it shrinks and grows
+// (xrandr fails on Xvfb's one output, which keeps its mode, yet the screen takes the size).
+TEST_F(XRain, OwnWindowFollowsTheScreensSize) {
+    Program p({});
+    ASSERT_TRUE(Eventually([&] { return FindSaverWindow() != 0 && RainOnScreen() > 100; })) << p.Errors();
+    auto size = [&] {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, FindSaverWindow(), &a);
+        return std::to_string(a.width) + "x" + std::to_string(a.height);
+    };
+    for (const char* fb : {"320x240", "640x480"}) {
+        std::system((std::string("xrandr --fb ") + fb + " 2>/dev/null").c_str());
+        EXPECT_TRUE(Eventually([&] { return size() == fb; }, 2000ms)) << size();
+    }
+    EXPECT_FALSE(p.Wait(0ms)) << p.Errors();
+}
+
+// Each monitor its own rain from its own top edge, soon after the start, and nothing where no
+// monitor shows; the main monitor only; one rain across the screen, there too. Dense enough that
+// a narrow monitor's first streams come at once.
+TEST_F(XRain, MonitorModesPlaceTheRains) {
+    struct Case {
+        const char* mode;
+        bool portraitPrimary;
+        std::vector<Part> rain, none;
+    };
+    const Part topOfL{kL.x, kL.y, kL.w, 32}, topOfP{kP.x, kP.y, kP.w, 32};
+    const std::vector<Case> cases = {
+        {"each", false, {topOfL, topOfP}, {kNoMonitor[0], kNoMonitor[1], kNoMonitor[2]}},
+        {"main", true, {topOfP}, {kL, kNoMonitor[0], kNoMonitor[1], kNoMonitor[2]}},
+        {"main", false, {topOfL}, {kP, kNoMonitor[0], kNoMonitor[1], kNoMonitor[2]}},
+        {"span", false, {kNoMonitor[0], kL, kP}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.portraitPrimary ? ", the portrait head the primary" : ""));
+        SetMonitors(c.portraitPrimary);
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        Program p({"-root", "-monitors", c.mode, "-volume", "300", "-fill-rate", "100", "-from-upper-side", "-speed",
+                   "-50"});
+        // Timed from the first rain anywhere: a busy machine may take longer to start the program.
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 0; }, 5000ms, 20ms)) << p.Errors();
+        auto dry = [&] {
+            std::string parts;
+            for (const Part& r : c.rain)
+                if (RainIn(r) == 0) parts += std::to_string(r.x) + "," + std::to_string(r.y) + " ";
+            return parts;
+        };
+        EXPECT_TRUE(Eventually([&] { return dry().empty(); }, 1000ms, 20ms)) << "no rain at " << dry();
+        std::this_thread::sleep_for(2000ms);
+        for (const Part& r : c.none) EXPECT_EQ(RainIn(r), 0) << "rain at " << r.x << "," << r.y;
+    }
+}
+
+// Monitors set anew during the run (L moves down) make a new set-up: the rain leaves where L was
+// and comes where it is now, in the root window and in the program's own.
+TEST_F(XRain, SetsUpAgainWhenTheMonitorsChange) {
+    const Part lowerL{240, 280, 400, 200};
+    const Part leftBehind{240, 120, 400, 160}, reached{240, 360, 400, 120};
+    for (const bool root : {true, false}) {
+        SCOPED_TRACE(root ? "root" : "own window");
+        SetMonitors(false);
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        std::vector<std::string> args{"-monitors", "each", "-volume", "300", "-fill-rate", "100", "-from-upper-side",
+                                      "-speed", "-50"};
+        if (root) args.push_back("-root");
+        Program p(args);
+        ASSERT_TRUE(Eventually([&] { return RainIn(leftBehind) > 500; })) << p.Errors();
+        EXPECT_EQ(RainIn(reached), 0);
+        SetMonitors(false, lowerL);
+        EXPECT_TRUE(Eventually([&] { return RainIn(leftBehind) == 0 && RainIn(reached) > 0; }, 3000ms))
+            << RainIn(leftBehind) << " green pixels left behind, " << RainIn(reached) << " come";
+        EXPECT_FALSE(p.Wait(0ms)) << p.Errors();
+    }
+}
+
+// Glyph cells follow the Xft.dpi resource with -scale-with-display, also in a given window
+// (xscreensaver's window on one monitor), and a new value during the run.
+TEST_F(XRain, ScaleWithDisplayFollowsXftDpi) {
+    struct Case {
+        const char* dpi;
+        bool scaled, given;
+        int cell;
+    };
+    for (const Case& c : {Case{"144", true, false, 24}, Case{"192", true, false, 32}, Case{"192", false, false, 16},
+                          Case{"192", true, true, 32}}) {
+        SCOPED_TRACE(std::string(c.dpi) + (c.scaled ? " scaled" : "") + (c.given ? " in a given window" : ""));
+        Shell(std::string("echo 'Xft.dpi: ") + c.dpi + "' | xrdb -load");
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        std::vector<std::string> args{"-volume", "300", "-letter-width", "16", "-letter-height", "16"};
+        if (c.scaled) args.push_back("-scale-with-display");
+        Window given = 0;
+        if (c.given) {
+            given = MakeWindow(0, 0, kScreenW, kScreenH);
+            args.insert(args.end(), {"-window-id", std::to_string(given)});
+        } else {
+            args.push_back("-root");
+        }
+        Program p(args);
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; })) << p.Errors();
+        EXPECT_TRUE(CellsOf(c.cell));
+        if (c.cell != 16) {
+            EXPECT_FALSE(CellsOf(16));
+        }
+        if (given) XDestroyWindow(display_, given);
+    }
+    {  // a new Xft.dpi during the run makes new scenes
+        Shell("echo 'Xft.dpi: 144' | xrdb -load");
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        Program p({"-root", "-volume", "300", "-scale-with-display"});
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000 && CellsOf(24); })) << p.Errors();
+        Shell("echo 'Xft.dpi: 192' | xrdb -load");
+        EXPECT_TRUE(Eventually([&] { return RainOnScreen() > 3000 && CellsOf(32) && !CellsOf(24); }));
+    }
+    // A resource far beyond any display ends in the run's own error, as a stored glyph size would.
+    Shell("echo 'Xft.dpi: 1e30' | xrdb -load");
+    Program p({"-root", "-scale-with-display"});
+    EXPECT_TRUE(EndedWithCode(p.Wait(10000ms), 1));
+    EXPECT_NE(p.Errors().find("Error - InitSS\nOverflow"), std::string::npos) << p.Errors();
+}
+
+// The monitors in a window's client coordinates, cut to it: the main one is RandR's primary, or
+// the first listed when there is none, or the first shown when the window does not show the primary.
+TEST_F(XRain, ReadsTheMonitorsThatAWindowShows) {
+    struct Case {
+        bool portraitPrimary;
+        int x, y, w, h;  // the window; the root window when w is 0
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {false, 0, 0, 0, 0, "240,120,640,360 main; 0,0,240,400; "},
+        {true, 0, 0, 0, 0, "0,0,240,400 main; 240,120,640,360; "},
+        {false, 100, 50, 400, 300, "140,70,400,300 main; 0,0,140,300; "},
+        {true, 300, 150, 100, 100, "0,0,100,100 main; "},
+        {false, 0, 410, 200, 70, ""},
+    };
+    for (const Case& c : cases) {
+        SetMonitors(c.portraitPrimary);
+        const Window w = c.w ? MakeWindow(c.x, c.y, c.w, c.h) : root_;
+        const auto monitors = zarnek::ReadMonitors(display_, w, c.w ? c.w : kScreenW, c.w ? c.h : kScreenH, 1.5);
+        EXPECT_EQ(Shown(monitors), c.shown) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        for (const zarnek::MonitorArea& m : monitors) EXPECT_EQ(m.Scale, 1.5);
+        if (c.w) XDestroyWindow(display_, w);
+    }
+}
+
+// As the server holds the resource now, set after the program's display opened; what is no
+// positive number counts as unset.
+TEST_F(XRain, TakesTheScaleFromXftDpi) {
+    EXPECT_EQ(zarnek::XftDpi(display_), std::nullopt);
+    EXPECT_EQ(zarnek::ScaleOfDpi(std::nullopt), 1.0);
+    for (auto [dpi, scale] : {std::pair{"144", 1.5}, {"192", 2.0}, {"120.0", 1.25}, {"abc", 1.0}, {"0", 1.0},
+                              {"-96", 1.0}, {"nan", 1.0}, {"inf", 1.0}, {"1e999", 1.0}, {"96x", 1.0}}) {
+        SCOPED_TRACE(dpi);
+        Shell(std::string("echo 'Xft.dpi: ") + dpi + "' | xrdb -load");
+        EXPECT_EQ(zarnek::XftDpi(display_), dpi);
+        EXPECT_EQ(zarnek::ScaleOfDpi(zarnek::XftDpi(display_)), scale);
+    }
 }
 
 // Every kind of bad option ends the program at once with code 1 and one line on standard error

@@ -65,7 +65,7 @@ TEST(LinuxOptions, NothingGivenIsTheDefaults) {
 TEST(LinuxOptions, SettingsTakeTheirForms) {
     const ProgramOptions o = Parse({"-speed", "-50", "--volume", "700", "-letter-width=4", "-letter-height", "0032",
                                     "-destroy", "-no-alpha", "--from-upper-side", "-character", "6",
-                                    "-life-length-error", "7"});
+                                    "-life-length-error", "7", "-scale-with-display"});
     EXPECT_EQ(o.Settings.Speed, -0.5f);
     EXPECT_EQ(o.Settings.Volume, 7.0f);
     EXPECT_EQ(o.Settings.LetterWidth, 4);
@@ -75,6 +75,7 @@ TEST(LinuxOptions, SettingsTakeTheirForms) {
     EXPECT_TRUE(o.Settings.FromUpperSide);
     EXPECT_EQ(o.Settings.Character, 6);
     EXPECT_EQ(o.Settings.LifeLengthError, 7);
+    EXPECT_TRUE(o.Settings.ScaleWithDisplay);
     EXPECT_EQ(Parse({"-speed", "1", "-speed", "2"}).Settings.Speed, 0.02f) << "the last one counts";
     EXPECT_FALSE(Parse({"-commit-suicide", "-no-commit-suicide"}).Settings.CommitSuicide);
 }
@@ -83,7 +84,7 @@ TEST(LinuxOptions, SettingsTakeTheirForms) {
 TEST(LinuxOptions, EveryOptionKeepsToTheDialogsRange) {
     for (const SettingDescription& d : kSettings) {
         const auto range = RangeOf(d);
-        if (!range) continue;
+        if (!range || d.Key == "Monitors") continue;  // words, not numbers
         const std::string option = std::string("-").append(OptionName(d.Key));
         SCOPED_TRACE(option);
         const std::string rangeText = std::to_string(range->Min) + ".." + std::to_string(range->Max);
@@ -245,6 +246,23 @@ TEST(LinuxOptions, RefusesWhatIsNoOptionInWordsOfItsOwn) {
     }
 }
 
+// Words only: a stored number the program does not know quietly means one rain, where a word on
+// the command line that it does not know is refused with what it takes.
+TEST(LinuxOptions, MonitorsTakeAWordOnly) {
+    EXPECT_EQ(Parse({}).Settings.Monitors, 0);
+    for (auto [word, mode] : {std::pair{"span", 0}, {"each", 1}, {"main", 2}}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(Parse({"-monitors", word}).Settings.Monitors, mode);
+        EXPECT_EQ(Parse({"-monitors", "each", std::string("--monitors=") + word}).Settings.Monitors, mode);
+    }
+    for (const char* word : {"0", "1", "2", "7", "Each", "spans", ""}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(ErrorOf({"-monitors", word}), "-monitors: \"" + std::string(word) + "\" is not span, each or main");
+    }
+    EXPECT_THROW(Parse({"-monitors"}), OptionError);
+    EXPECT_THROW(Parse({"-no-monitors"}), OptionError);
+}
+
 TEST(LinuxOptions, MessagesKeepOnlyPrintableLines) {
     const ProgramOptions o = Parse({"-message", "A", "-message", "", "-message", "tab\there", "-messages", "msgs"});
     EXPECT_EQ(o.Messages, (MessageListType{"", "A", "B", "C", "D"}));
@@ -294,6 +312,7 @@ TEST(LinuxOptions, WhereItDraws) {
 
 // A value for each placeholder the help rows name; a setting's the top of its range.
 std::string SampleValue(const std::string& option, std::string_view placeholder) {
+    if (placeholder.find('|') != std::string_view::npos) return std::string(placeholder.substr(0, placeholder.find('|')));
     for (const SettingDescription& d : kSettings)
         if (option == "-" + OptionName(d.Key)) return std::to_string(RangeOf(d)->Max);
     const std::map<std::string_view, std::string> samples = {

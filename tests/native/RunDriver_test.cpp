@@ -52,6 +52,8 @@ struct Stage : TickClock {
     SeededUniformSource random{7};
     std::atomic<double> ms{1000};
     std::atomic<int> passes{0};  // frames on the worker that may go past the gate
+    // Off for runs of several scenes, whose frames any thread of the team may begin.
+    bool gated = true;
 
     std::atomic<bool> inWorkerFrame{false};
     std::atomic<int> framesBegun{0};
@@ -73,7 +75,7 @@ public:
 
     void BeginFrame() override {
         const int n = stage_->framesBegun.fetch_add(1, kRelaxed);
-        if (std::this_thread::get_id() != stage_->window) {
+        if (stage_->gated && std::this_thread::get_id() != stage_->window) {
             stage_->inWorkerFrame.store(true, kRelaxed);
             stage_->framesOnWorker.fetch_or(uint64_t{1} << (n & 63), kRelaxed);
             for (int p = stage_->passes.load(kRelaxed); !(p > 0 && stage_->passes.compare_exchange_weak(p, p - 1, kRelaxed));
@@ -98,6 +100,7 @@ struct Shown {
     int32_t left, top;
     uint32_t frames;  // frames shown before
     bool duringWorkerFrame;
+    uint32_t sum;  // of the buffer shown
 };
 
 // The window: a scripted sequence of waits. A step returns true when it handed the driver events,
@@ -115,6 +118,8 @@ public:
     int turns = 0;
     int stepsRun = 0;
     int32_t width = 1024, height = 768;
+    std::vector<MonitorArea> monitors;
+    std::vector<PixelRect> blacked;  // what whole presents painted black
     int makersHanded = 0;
     int backBuffersGone = 0;
     std::vector<Shown> shown;
@@ -145,6 +150,7 @@ public:
     void Wake() override { wake_.Set(); }
     int32_t ClientWidth() override { return width; }
     int32_t ClientHeight() override { return height; }
+    std::vector<MonitorArea> Monitors() override { return monitors; }
     SurfaceFactory SurfaceMaker() override {
         ++makersHanded;
         return [stage = stage_, made = made_](const SceneGeometry& g, const SaverSettingsRecord& run) {
@@ -160,10 +166,13 @@ public:
         };
     }
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override {
-        shown.push_back({whole, left, top, driver->FramesShown(), stage_->inWorkerFrame.load(kRelaxed)});
-        checksum_ ^= static_cast<GatedSurface&>(back).Checksum();
+        const uint32_t sum = static_cast<GatedSurface&>(back).Checksum();
+        shown.push_back({whole, left, top, driver->FramesShown(), stage_->inWorkerFrame.load(kRelaxed), sum});
+        checksum_ = checksum_ * 31 + sum;
     }
-    void FillBlack(const PixelRect&) override {}
+    void FillBlack(const PixelRect& area) override { blacked.push_back(area); }
+    // Every buffer shown, in order.
+    uint32_t Checksum() const { return checksum_; }
     void BackBufferGone() override { ++backBuffersGone; }
 
     // What the surface makers were asked for, in order.
@@ -404,6 +413,148 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(r.host.shown[2].frames, 2u);
              }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Three monitors of unlike sizes and scales, each its own rain: its scene sized to the monitor at
+// its own glyph size, shown where the monitor is, side by side on the team; what no monitor shows
+// is painted black and drawn on by nobody.
+TEST(RunDriver, EachMonitorItsOwnRainAtItsOwnScale) {
+    struct Row {
+        const char* what;
+        RunTuning tuning;
+    };
+    for (const Row& row : {Row{"short frames, three cores", {.Cores = 3}},
+                           Row{"long frames on the worker, two cores", {.LongFrameMs = 0, .StreamsOfALongFrame = 0, .Cores = 2}},
+                           Row{"one core", {.Cores = 1}}}) {
+        SCOPED_TRACE(row.what);
+        SaverSettingsRecord s;
+        s.Monitors = 1;
+        s.ScaleWithDisplay = true;
+        ScriptedRun r(s, row.tuning, {});
+        r.stage->gated = false;
+        r.host.width = 3000;
+        r.host.height = 1920;
+        r.host.monitors = {{{1080, 420, 3000, 1500}, 1.0, true}, {{0, 0, 1080, 1920}, 1.5, false},
+                           {{1080, 0, 2000, 400}, 2.0, false}};
+        r.host.script = {Idle(), Idle(), Idle()};
+        ASSERT_TRUE(r.driver->SetUp());
+        r.driver->DrawLoop();
+
+        const std::vector<SceneGeometry> made = r.host.Made();
+        ASSERT_EQ(made.size(), 3u);
+        EXPECT_EQ(made[0].StripWid, 50 * 16);
+        EXPECT_EQ(made[1].StripWid, 50 * 24);
+        EXPECT_EQ(made[2].StripWid, 50 * 32);
+        EXPECT_EQ(made[0].BuffWid, 1920);
+        EXPECT_EQ(made[1].BuffHei, 1920);  // 80 lines of 24
+        EXPECT_EQ(made[2].BuffWid, 896);  // 28 columns of 32 in 920
+        EXPECT_EQ(made[2].BuffHei, 384);
+        // Long frames answer script steps while the worker draws: fewer frames, in no fixed number.
+        EXPECT_GE(r.driver->FramesShown(), 2u);
+        ASSERT_EQ(r.host.shown.size(), 3 * r.driver->FramesShown());
+        const Shown& first = r.host.shown[0];
+        EXPECT_TRUE(first.whole);
+        EXPECT_EQ(first.left, 1080);
+        EXPECT_EQ(first.top, 424);  // 67 lines of 16 in 1080
+        EXPECT_EQ(r.host.shown[1].left, 0);  // 1080 is 45 columns of 24
+        EXPECT_EQ(r.host.shown[2].left, 1080 + 12);  // centred in its monitor
+        EXPECT_EQ(r.host.shown[2].top, 8);
+        EXPECT_FALSE(r.host.shown[3].whole);
+        // Where no monitor is, and the margins of the buffers, are painted black.
+        int64_t black = 0;
+        for (const PixelRect& b : r.host.blacked) black += int64_t{b.Right - b.Left} * (b.Bottom - b.Top);
+        EXPECT_EQ(black, int64_t{3000} * 1920 - 1920 * 1072 - 1080 * 1920 - 896 * 384);
+        r.driver->Release();
+    }
+}
+
+// The rains of two monitors of one size are not the same rain: each draws from its own source,
+// seeded from the run's. One rain across a single monitor at scale 1 is the rain without monitors,
+// and so is one drawn in bands on several cores.
+TEST(RunDriver, RandomSourcesAndSameness) {
+    auto run = [](int32_t mode, std::vector<MonitorArea> monitors, size_t cores) {
+        SaverSettingsRecord s;
+        s.Monitors = mode;
+        s.LetterWidth = s.LetterHeight = 4;
+        s.Volume = 7;
+        s.Destroy = s.FromUpperSide = true;
+        ScriptedRun r(s, {.LongFrameMs = 1e9, .StreamsOfALongFrame = 1 << 30, .Cores = cores}, {});
+        r.stage->gated = false;
+        r.host.width = 640;
+        r.host.height = 480;
+        r.host.monitors = std::move(monitors);
+        r.host.script = {Idle(), Idle(), Idle(), Idle(), Idle()};
+        EXPECT_TRUE(r.driver->SetUp());
+        r.driver->DrawLoop();
+        r.driver->Release();
+        return r.host.Checksum();
+    };
+    const std::vector<MonitorArea> one{{{0, 0, 640, 480}, 1.0, true}};
+    const uint32_t alone = run(0, {}, 1);
+    EXPECT_EQ(run(0, one, 1), alone);
+    EXPECT_EQ(run(0, one, 4), alone) << "drawn in bands";
+    EXPECT_NE(run(1, one, 1), alone) << "a rain of its own, from a source of its own";
+    EXPECT_EQ(run(1, one, 1), run(2, one, 1));
+
+    // Two halves of one size: the two back buffers differ.
+    SaverSettingsRecord s;
+    s.Monitors = 1;
+    ScriptedRun r(s, {.Cores = 2}, {});
+    r.stage->gated = false;
+    r.host.monitors = {{{0, 0, 512, 768}, 1.0, true}, {{512, 0, 1024, 768}, 1.0, false}};
+    r.host.script = {Idle(), Idle(), Idle()};
+    ASSERT_TRUE(r.driver->SetUp());
+    r.driver->DrawLoop();
+    r.driver->Release();
+    ASSERT_EQ(r.host.shown.size(), 8u);
+    EXPECT_EQ(r.host.shown[7].left, 512);
+    EXPECT_NE(r.host.shown[6].sum, r.host.shown[7].sum);
+}
+
+// A display change (monitors added, turned, moved) sets up the scenes again for the monitors as
+// they are then, in every mode; the main monitor only leaves the rest black.
+TEST(RunDriver, DisplayChangesInEveryMode) {
+    struct Size {
+        int32_t w, h;
+    };
+    struct Row {
+        int32_t mode;
+        std::vector<Size> made;  // back buffers before the change, then after
+        int32_t firstLeft, firstTop;
+    };
+    for (const Row& row : {Row{0, {{2000, 992}, {2000, 992}}, 0, 4},
+                           Row{1, {{992, 992}, {992, 592}, {992, 992}, {592, 992}, {400, 992}}, 4, 4},
+                           Row{2, {{992, 592}, {992, 992}}, 1004, 204}}) {
+        SCOPED_TRACE(row.mode);
+        SaverSettingsRecord s;
+        s.Monitors = row.mode;
+        ScriptedRun r(s, {.Cores = 2}, {});
+        r.stage->gated = false;
+        r.host.width = 2000;
+        r.host.height = 1000;
+        r.host.monitors = {{{0, 0, 1000, 1000}, 1.0, false}, {{1000, 200, 2000, 800}, 1.0, true}};
+        r.host.script = {Idle(), Events([&r] {
+                             // The main monitor moves, turns to portrait, and a third comes.
+                             r.host.monitors = {{{0, 0, 1000, 1000}, 1.0, true}, {{1000, 0, 1600, 1000}, 1.0, false},
+                                                {{1600, 0, 2000, 1000}, 1.0, false}};
+                             r.driver->Resized();
+                         }),
+                         Idle()};
+        ASSERT_TRUE(r.driver->SetUp());
+        r.driver->DrawLoop();
+        const std::vector<SceneGeometry> made = r.host.Made();
+        ASSERT_EQ(made.size(), row.made.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            EXPECT_EQ(made[i].BuffWid, row.made[i].w) << i;
+            EXPECT_EQ(made[i].BuffHei, row.made[i].h) << i;
+        }
+        EXPECT_EQ(r.host.backBuffersGone, 1);
+        ASSERT_FALSE(r.host.shown.empty());
+        EXPECT_EQ(r.host.shown[0].left, row.firstLeft);
+        EXPECT_EQ(r.host.shown[0].top, row.firstTop);
+        EXPECT_TRUE(r.host.shown.back().whole) << "the new scenes' first frame";
+        r.driver->Release();
+    }
+}
 
 TEST(RunDriver, PointerRule) {
     struct Move {

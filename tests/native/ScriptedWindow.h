@@ -31,6 +31,7 @@ public:
     }
     void BeginFrame() override { inner_->BeginFrame(); }
     void EndFrame() override { inner_->EndFrame(); }
+    void DrawInBands(size_t bands, ParallelFor run) override { inner_->DrawInBands(bands, std::move(run)); }
 
     // What a window shows, read as a window reads it: a hash of every xStep-th pixel of every
     // yStep-th row, enough to meet a running frame's writes.
@@ -46,14 +47,22 @@ private:
     std::shared_ptr<PixelSurface> inner_;
 };
 
-// A scene's surfaces on pixels of their own, the back buffer wrapped by `wrap`.
+// A scene's surfaces on pixels of their own, the back buffer wrapped by `wrap`; the strips hold
+// pixels that differ from each other, so that every glyph drawn, and where, shows in the buffer.
 inline SceneSurfaces PixelSurfaces(const SceneGeometry& g, const SaverSettingsRecord& run,
-                                   const std::function<std::shared_ptr<DrawSurface>(std::shared_ptr<PixelSurface>)>& wrap) {
-    auto composer = std::make_shared<SurfaceComposer>();
+                                   const std::function<std::shared_ptr<DrawSurface>(std::shared_ptr<PixelSurface>)>& wrap,
+                                   std::shared_ptr<SurfaceComposer> composer = std::make_shared<SurfaceComposer>()) {
     auto back = std::make_shared<PixelSurface>(composer, g.BuffWid, g.BuffHei);
     back->EnableAlphaBlending = run.Alpha;
-    return {wrap(back), std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei),
-            std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei)};
+    auto hilight = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
+    auto normal = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
+    uint32_t v = 0x123457;
+    for (const PixelSurface* strip : {hilight.get(), normal.get()}) {
+        const PixelView& p = strip->Pixels();
+        for (int32_t y = 0; y < p.Height; ++y)
+            for (int32_t x = 0; x < p.Width; ++x) p.Bits[y * p.Stride + x] = v = v * 1103515245u + 12345u;
+    }
+    return {wrap(back), hilight, normal};
 }
 
 // What the worker's Wake leaves for the window's wait.

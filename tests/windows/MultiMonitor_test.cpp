@@ -90,27 +90,67 @@ bool CoversVirtualScreen(HWND window) {
         5000);
 }
 
-// Green pixels of rain on each monitor; the run must have drawn on every one of them.
+bool IsGreen(uint32_t p) {
+    int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return g >= 64 && g > r && g > b;
+}
+
+// Green pixels of rain in an area of the virtual screen, in its coordinates.
+int GreenIn(const Screenshot& shot, const RECT& area) {
+    RECT v = VirtualScreen();
+    int green = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) green += IsGreen(shot.At(x - v.left, y - v.top));
+    return green;
+}
+
+// Lit pixels of any colour: what a black area must not have.
+int LitIn(const Screenshot& shot, const RECT& area) {
+    RECT v = VirtualScreen();
+    int lit = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) lit += (shot.At(x - v.left, y - v.top) & 0xFFFFFF) != 0;
+    return lit;
+}
+
+// The run must have drawn on every monitor.
 void ExpectRainOnEveryMonitor() {
     Screenshot shot = CaptureVirtualScreen();
-    RECT v = VirtualScreen();
-    for (const RECT& m : Monitors()) {
-        int green = 0;
-        for (int y = m.top; y < m.bottom; ++y)
-            for (int x = m.left; x < m.right; ++x) {
-                uint32_t p = shot.At(x - v.left, y - v.top);
-                int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-                green += g >= 64 && g > r && g > b;
-            }
-        EXPECT_GT(green, 3000) << "rain on the monitor at " << Describe(m);
+    for (const RECT& m : Monitors()) EXPECT_GT(GreenIn(shot, m), 3000) << "rain on the monitor at " << Describe(m);
+}
+
+// A landscape primary beside a portrait monitor that reaches above and below it; on the virtual
+// screen (-1080,-420)-(1920,1500), the areas above and below the primary show no monitor.
+constexpr const char* kMixed = "1920x1080+1080+420 1080x1920+0+0";
+const RECT kPrimary{0, 0, 1920, 1080}, kPortrait{-1080, -420, 0, 1500};
+const RECT kAbovePrimary{0, -420, 1920, 0}, kBelowPrimary{0, 1080, 1920, 1500};
+
+// The period of a profile that repeats: the shortest shift between 10 and 64 at which it is most
+// like itself nearby and nearly as like itself as at the best one (a multiple of the period scores about as well as the period).
+int Period(const std::vector<double>& profile) {
+    double mean = 0;
+    for (double v : profile) mean += v / static_cast<double>(profile.size());
+    std::vector<double> score(65, 0);
+    for (size_t lag = 10; lag <= 64; ++lag) {
+        for (size_t i = 0; i + lag < profile.size(); ++i) score[lag] += (profile[i] - mean) * (profile[i + lag] - mean);
+        score[lag] /= static_cast<double>(profile.size() - lag);
     }
+    const double best = *std::max_element(score.begin() + 10, score.end());
+    for (size_t lag = 10; lag <= 64; ++lag)
+        if (score[lag] >= 0.85 * best && score[lag] >= score[lag - 1] && (lag == 64 || score[lag] >= score[lag + 1]))
+            return static_cast<int>(lag);
+    return 0;
 }
 
 constexpr const char* kTwoSideBySide = "1920x1080+0+0 1920x1080+1920+0";
 
 class MultiMonitor : public ::testing::Test {
 protected:
-    void TearDown() override { SetHeads(kTwoSideBySide); }
+    void SetUp() override { ClearStore(); }
+    void TearDown() override {
+        ClearStore();
+        SetHeads(kTwoSideBySide);
+    }
     static void ExpectEndsCleanly(SaverProcess& saver) {
         EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
         EXPECT_FALSE(FindWindowW(SSForm::kClassName, nullptr));
@@ -189,6 +229,107 @@ TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
     EXPECT_FALSE(saver.WaitForExit(0)) << "a display change does not end the run";
     PressKey(VK_SPACE);
     ExpectEndsCleanly(saver);
+}
+
+// Each monitor its own rain: within a second of the window's showing, short streams that start
+// just above the top fall on the top of every monitor, the primary's too, which lies 420 pixels
+// (26 glyphs) below the top of the portrait monitor; where no monitor is stays black.
+TEST_F(MultiMonitor, EachMonitorItsOwnRainFromItsOwnTopEdge) {
+    SetHeads(kMixed);
+    ASSERT_EQ(Describe(VirtualScreen()), Describe({-1080, -420, 1920, 1500})) << "the session shows the layout";
+    WriteSetting(L"Settings", L"Monitors", L"1");
+    WriteSetting(L"Settings", L"FromUpperSide", L"True");
+    WriteSetting(L"Settings", L"RowLength", L"10");  // streams start at most 10 glyphs above the top
+    SaverProcess saver(L"/s");
+    HWND window = saver.WaitForFullScreenWindow();
+    ASSERT_TRUE(window);
+    PumpFor(1000);
+    const Screenshot early = CaptureVirtualScreen();
+    for (const RECT& m : {kPrimary, kPortrait}) {
+        const RECT top{m.left, m.top, m.right, m.top + 160};
+        EXPECT_GT(GreenIn(early, top), 500) << "rain at the top of the monitor at " << Describe(m);
+    }
+    PumpFor(3000);
+    const Screenshot later = CaptureVirtualScreen();
+    ExpectRainOnEveryMonitor();
+    for (const RECT& none : {kAbovePrimary, kBelowPrimary})
+        EXPECT_EQ(LitIn(later, none), 0) << "where no monitor is, at " << Describe(none);
+    PressKey(VK_SPACE);
+    ExpectEndsCleanly(saver);
+}
+
+// The main monitor only: the portrait monitor stays black, and a click on it ends the run.
+TEST_F(MultiMonitor, MainMonitorOnlyAndInputOnTheOthersEndsTheRun) {
+    SetHeads(kMixed);
+    WriteSetting(L"Settings", L"Monitors", L"2");
+    MovePointerTo(-540, 500);
+    PumpFor(100);
+    SaverProcess saver(L"/s");
+    ASSERT_TRUE(saver.WaitForFullScreenWindow());
+    PumpFor(3000);
+    const Screenshot shot = CaptureVirtualScreen();
+    EXPECT_GT(GreenIn(shot, kPrimary), 3000);
+    for (const RECT& none : {kPortrait, kAbovePrimary, kBelowPrimary})
+        EXPECT_EQ(LitIn(shot, none), 0) << "black at " << Describe(none);
+    EXPECT_FALSE(saver.WaitForExit(0)) << "still running";
+    Click();
+    ExpectEndsCleanly(saver);
+}
+
+// Across every monitor, as before, whatever the layout: rain on the portrait monitor and on the
+// primary, and in the areas no monitor shows too, which the one scene covers.
+TEST_F(MultiMonitor, SpanAcrossTheMixedLayoutAsBefore) {
+    SetHeads(kMixed);
+    WriteSetting(L"Settings", L"Monitors", L"0");
+    SaverProcess saver(L"/s");
+    HWND window = saver.WaitForFullScreenWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Describe(WindowRect(window)), Describe({-1080, -420, 1920, 1500}));
+    PumpFor(3000);
+    ExpectRainOnEveryMonitor();
+    EXPECT_GT(GreenIn(CaptureVirtualScreen(), kBelowPrimary), 300) << "one rain over the whole window";
+    PressKey(VK_SPACE);
+    ExpectEndsCleanly(saver);
+}
+
+// Glyphs follow the display's scale (Wine's LogPixels, one for every monitor): the rain's grid
+// repeats every 24 pixels at 144 DPI and every 32 at 192 for 16-pixel glyphs, across and down.
+TEST_F(MultiMonitor, ScaleWithDisplayFollowsTheDpi) {
+    SetHeads("1920x1080+0+0");
+    struct Row {
+        DWORD dpi;
+        int cell;
+    };
+    for (const Row& row : {Row{144, 24}, Row{192, 32}, Row{96, 16}}) {
+        SCOPED_TRACE(row.dpi);
+        HKEY desktop;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                  &desktop, nullptr),
+                  ERROR_SUCCESS);
+        UniqueKey key(desktop);
+        ASSERT_EQ(RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&row.dpi),
+                                 sizeof row.dpi),
+                  ERROR_SUCCESS);
+        WriteSetting(L"Settings", L"ScaleWithDisplay", L"True");
+        WriteSetting(L"Settings", L"FillRate", L"100");
+        WriteSetting(L"Settings", L"Volume", L"300");
+        SaverProcess saver(L"/s");
+        ASSERT_TRUE(saver.WaitForFullScreenWindow());
+        PumpFor(4000);
+        const Screenshot shot = CaptureVirtualScreen();
+        std::vector<double> across(1920, 0), down(1080, 0);
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x) {
+                const uint32_t p = shot.At(x, y);
+                const double g = p >> 8 & 0xFF;
+                across[x] += g;
+                down[y] += g;
+            }
+        EXPECT_EQ(Period(across), row.cell) << "across";
+        EXPECT_EQ(Period(down), row.cell) << "down";
+        PressKey(VK_SPACE);
+        ExpectEndsCleanly(saver);
+    }
 }
 
 }  // namespace
