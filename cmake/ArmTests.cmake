@@ -13,6 +13,7 @@ ExternalProject_Add(arm64_build
     # Assertions stay on in this test build.
     -DCMAKE_CXX_FLAGS_RELEASE=-O2
     -DZARNEK_WINDOWS=OFF
+    -DZARNEK_TESTS=ON
     -DZARNEK_GTEST_SOURCES=/usr/src/googletest
   BUILD_COMMAND ${CMAKE_COMMAND} --build . --target core_tests
   BUILD_ALWAYS ON

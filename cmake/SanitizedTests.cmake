@@ -13,6 +13,7 @@ function(zarnek_sanitized_build name dir sanitize)
       -DCMAKE_BUILD_TYPE=RelWithDebInfo
       -DZARNEK_SANITIZE=${sanitize}
       -DZARNEK_WINDOWS=OFF
+      -DZARNEK_TESTS=ON
     BUILD_COMMAND ${CMAKE_COMMAND} --build . --target ${ARGN}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

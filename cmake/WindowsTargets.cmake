@@ -36,23 +36,6 @@ set_source_files_properties(assets/ZarnekStyle.rc PROPERTIES
   INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleDialog.ttf;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")
 
-# GoogleTest from Debian's sources, built for Windows.
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-
-file(GLOB windows_test_sources CONFIGURE_DEPENDS tests/windows/*_test.cpp)
-add_executable(wintests tests/windows/main.cpp tests/windows/Harness.cpp ${windows_test_sources}
-  assets/ZarnekStyle.rc)
-target_link_libraries(wintests PRIVATE zarnek_win32 gtest version)
-target_include_directories(wintests PRIVATE tests/windows)
-
-# Makes Wine take up the layout of monitors that a test has just written (tests/windows/xinerama).
-add_executable(apply_heads tests/windows/xinerama/ApplyHeads.cpp)
-target_link_options(apply_heads PRIVATE -municode)
-target_link_libraries(apply_heads PRIVATE user32)
-
 # What the tools that watch a running saver from outside share with the saver and its tests
 # (win32/SaverWatch.h, win32/Win32Handles.h): headers only, so a tool stays a small program.
 add_library(zarnek_watch INTERFACE)
@@ -82,7 +65,27 @@ target_link_libraries(stop_timing PRIVATE zarnek_watch user32)
 add_executable(atlas_dump tools/atlas_dump.cpp)
 target_link_libraries(atlas_dump PRIVATE zarnek_win32)
 
-# Runs a command and prints its whole exit code, which Wine cuts to 8 bits (tests/release/msi_test.py).
-add_executable(exit_code tests/release/exit_code.cpp)
-target_link_options(exit_code PRIVATE -municode)
-target_link_libraries(exit_code PRIVATE zarnek_watch)
+# The test driver and its helpers, with the tests only.
+if(ZARNEK_TESTS)
+  # GoogleTest from Debian's sources, built for Windows.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+  file(GLOB windows_test_sources CONFIGURE_DEPENDS tests/windows/*_test.cpp)
+  add_executable(wintests tests/windows/main.cpp tests/windows/Harness.cpp ${windows_test_sources}
+    assets/ZarnekStyle.rc)
+  target_link_libraries(wintests PRIVATE zarnek_win32 gtest version)
+  target_include_directories(wintests PRIVATE tests/windows)
+
+  # Makes Wine take up the layout of monitors that a test has just written (tests/windows/xinerama).
+  add_executable(apply_heads tests/windows/xinerama/ApplyHeads.cpp)
+  target_link_options(apply_heads PRIVATE -municode)
+  target_link_libraries(apply_heads PRIVATE user32)
+
+  # Runs a command and prints its whole exit code, which Wine cuts to 8 bits (tests/release/msi_test.py).
+  add_executable(exit_code tests/release/exit_code.cpp)
+  target_link_options(exit_code PRIVATE -municode)
+  target_link_libraries(exit_code PRIVATE zarnek_watch)
+endif()

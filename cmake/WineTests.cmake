@@ -1,5 +1,6 @@
-# Cross-builds the Windows program and its test driver, and runs the driver's tests under Wine
-# in one session (a virtual display and a Wine prefix) that CTest starts and stops around them.
+# Cross-builds the Windows program and, with the tests, its test driver, and runs the driver's
+# tests under Wine in one session (a virtual display and a Wine prefix) that CTest starts and
+# stops around them.
 include(ExternalProject)
 
 set(ZARNEK_WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
@@ -9,9 +10,13 @@ ExternalProject_Add(windows_build
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
     -DCMAKE_BUILD_TYPE=Release
+    -DZARNEK_TESTS=${ZARNEK_TESTS}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
 )
+if(NOT ZARNEK_TESTS)
+  return()
+endif()
 
 # Reports any layout of monitors to Wine (tests/windows/xinerama).
 add_library(StandInXinerama SHARED tests/windows/xinerama/StandInXinerama.cpp)

@@ -231,6 +231,9 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         } else if (name == "version") {
             noValue();
             options.Version = true;
+        } else if (name == "add-to-xscreensaver") {
+            noValue();
+            options.AddToXscreensaver = true;
         } else if (name == "root") {
             noValue();
             options.Root = true;
@@ -389,7 +392,12 @@ std::vector<HelpSection> HelpSections() {
                ". The scale is the Xft.dpi resource / 96 (1 when unset). Default off."}}});
     sections.push_back({"Other",
                         "",
-                        {{"-version", "Prints the program's name and version."},
+                        {{"-add-to-xscreensaver",
+                          "Adds ZarnekStyle first to the list of hacks in ~/.xscreensaver, making that file from "
+                          "xscreensaver's defaults when there is none and keeping the file as it was in "
+                          "~/.xscreensaver.bak, says what it did and ends; run it once after installing. A list "
+                          "that already has an entry for zarnekstyle stays as it is."},
+                         {"-version", "Prints the program's name and version."},
                          {"-help", "Prints this text."}}});
     sections.push_back({"Environment",
                         "",

@@ -53,6 +53,7 @@ struct ProgramOptions {
     bool Synchronous = false;  // -sync
     bool Help = false;
     bool Version = false;
+    bool AddToXscreensaver = false;  // --add-to-xscreensaver: edit the user's list instead of drawing
 };
 
 // The frame period of -delay, in microseconds: the periods of Speed -50..300.

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
 #include "linux/XSaverWindow.h"
+#include "linux/XscreensaverList.h"
 
 namespace {
 
@@ -35,6 +37,13 @@ bool CatchStopSignals() {
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         if (sigaction(s, &action, nullptr) != 0) return false;
     return true;
+}
+
+// The home folder whose ~/.xscreensaver xscreensaver reads: $HOME, as xscreensaver itself takes it.
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    const passwd* user = getpwuid(getuid());
+    return user && user->pw_dir ? user->pw_dir : "";
 }
 
 // The server went away: nothing is left to draw on.
@@ -59,6 +68,19 @@ int main(int argc, char** argv) {
     }
     if (options.Help || options.Version) {
         std::cout << (options.Help ? HelpText("zarnekstyle") : VersionText("zarnekstyle"));
+        return 0;
+    }
+    if (options.AddToXscreensaver) {
+        const std::string home = HomeFolder();
+        if (home.empty()) return Fail("no home folder: HOME is not set");
+        try {
+            // Debian's xscreensaver reads its defaults from /etc; other systems keep them in /usr/share.
+            const std::string done = AddToXscreensaver(
+                home, {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"});
+            std::cout << "zarnekstyle: " << done << "\n";
+        } catch (const XscreensaverListError& e) {
+            return Fail(e.what());
+        }
         return 0;
     }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the asset generator need.
+# Installs every Debian package the build, the tests, the packages and the asset generator need.
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -16,6 +16,7 @@ packages=(
   msitools wixl faketime osslsigncode openssl
   git unzip
   libx11-dev libxext-dev libxrandr-dev libjpeg62-turbo-dev x11-xserver-utils
+  dpkg-dev lintian man-db xscreensaver
 )
 
 missing=()

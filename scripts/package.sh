@@ -4,7 +4,8 @@
 # SHA256SUMS) and dist/ZarnekStyle-<version>-x64.msi (the same ZarnekStyle.scr for System32, with
 # README.txt and LICENSE.txt), writes each one's SHA-256 beside it (.sha256) and prints them. Every
 # run at one commit gives the same bytes: the version comes from project() in CMakeLists.txt, the
-# times from the commit.
+# times from the commit. It also makes the Debian package of the X11 program,
+# dist/zarnekstyle_<version>_amd64.deb (packaging/make_deb.sh), and prints its hash.
 #
 #   scripts/package.sh                        builds build/all, packages into dist/
 #   scripts/package.sh --from BUILD --out DIR packages what BUILD holds, without building
@@ -30,8 +31,8 @@ cd "$(dirname "$0")/.."
 
 if [ -z "$build" ]; then
   bash scripts/install-deps.sh
-  cmake -S . -B build/all -DCMAKE_BUILD_TYPE=Release
-  cmake --build build/all -j"$(nproc)" --target settings_guide windows_build
+  cmake -S . -B build/all -DCMAKE_BUILD_TYPE=Release -DZARNEK_WINDOWS=ON
+  cmake --build build/all -j"$(nproc)" --target settings_guide windows_build zarnekstyle zarnekstyle_xml zarnekstyle_man
   build=build/all
 fi
 
@@ -42,3 +43,5 @@ export TZ=UTC
 python3 packaging/make_package.py --scr "$build/windows/ZarnekStyle.scr" \
   --guide-tool "$build/settings_guide" --version "$version" --commit "$(git rev-parse HEAD)" \
   --epoch "${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}" --out "$out" "${signing[@]}"
+deb=$(bash packaging/make_deb.sh --from "$build" --out "$out")
+sha256sum "$deb"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build/all -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/all -DCMAKE_BUILD_TYPE=Release -DZARNEK_WINDOWS=ON
 cmake --build build/all -j"$(nproc)" --target windows_build
 scr="$PWD/build/all/windows/ZarnekStyle.scr"
 args=("${@:-/s}")

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "linux/ManPage.h"
 #include "linux/Options.h"
 #include "linux/XscreensaverConfig.h"
 #include "saver/FramePacer.h"
@@ -304,6 +306,8 @@ TEST(LinuxOptions, WhereItDraws) {
     }
     EXPECT_EQ(Parse({"-display", ":3"}).Display, ":3");
     EXPECT_TRUE(Parse({"-speed", "7", "--help"}).Help);
+    EXPECT_TRUE(Parse({"--add-to-xscreensaver"}).AddToXscreensaver);
+    EXPECT_THROW(Parse({"--add-to-xscreensaver=yes"}), OptionError);
 }
 
 // A value for each placeholder the help rows name; a setting's the top of its range.
@@ -373,6 +377,24 @@ TEST(LinuxOptions, ConfigShowsTheSettingsTableCaptions) {
             << k.Name;
     EXPECT_NE(config.find("_label=\"Show frame rate\" arg-set=\"--fps\""), std::string::npos);
     EXPECT_EQ(config.find("--character"), std::string::npos);
+}
+
+// Texts from the table reach roff as text: never as a request, an escape or a hyphen for a minus.
+TEST(LinuxOptions, ManPageKeepsTheTableAsText) {
+    const std::vector<HelpSection> sections{
+        {"Where", "Intro with -name=TEXT\n.so /etc/passwd",
+         {{"-window-id ID", "full-screen, -50 to 300 unless -window-id\n'quoted\nback\\slash"}}}};
+    const std::string page = ManPage(sections, "1.2.3.4");
+    for (const char* part : {"\\fB\\-window\\-id\\fR \\fIID\\fR\n", "full-screen, \\-50 to 300 unless \\-window\\-id\n",
+                             "\\&'quoted\n", "back\\eslash\n", "Intro with \\-name=TEXT\n\\&.so /etc/passwd\n",
+                             "\"ZarnekStyle 1.2.3.4\""})
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    const std::set<std::string> requests{"\\\"", "TH", "SH", "SS", "PP", "TP", "B", "BR", "I", "IR", "RS", "RE"};
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with('.')) {
+            EXPECT_TRUE(requests.contains(line.substr(1, line.find(' ') - 1))) << line;
+        }
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""The Debian package, made and used as a Debian user meets it:
+
+    deb_test.py package SOURCE_DIR BUILD_DIR
+        packaging/make_deb.sh, run twice, gives the same .deb; lintian reports no error and no
+        warning; the package holds the listed files with their modes, its dependencies come from
+        dpkg-shlibdeps and it recommends xscreensaver. It is unpacked into BUILD_DIR/deb-test/root
+        for the two tests below.
+    deb_test.py installed BUILD_DIR
+        The unpacked program draws rain on the root window of an Xvfb and ends on SIGTERM with
+        code 0; man -l renders its manual page without a warning, with every option of --help.
+    deb_test.py xscreensaver BUILD_DIR
+        --add-to-xscreensaver, run twice on a new home, puts the entry into the list once. Then
+        xscreensaver runs as an unprivileged user with that home on an Xvfb, and
+        xscreensaver-command -activate must start the unpacked program from the entry, which
+        keeps running in xscreensaver's window.
+"""
+import gzip
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ENTRY = '"ZarnekStyle" zarnekstyle --root'
+PROGRAM = "usr/libexec/xscreensaver/zarnekstyle"
+# What the package holds, folders aside, with the modes; the link puts the program on PATH.
+EXPECTED_FILES = {
+    "usr/bin/zarnekstyle -> ../libexec/xscreensaver/zarnekstyle": "lrwxrwxrwx",
+    "usr/libexec/xscreensaver/zarnekstyle": "-rwxr-xr-x",
+    "usr/share/applications/screensavers/zarnekstyle.desktop": "-rw-r--r--",
+    "usr/share/doc/zarnekstyle/changelog.Debian.gz": "-rw-r--r--",
+    "usr/share/doc/zarnekstyle/copyright": "-rw-r--r--",
+    "usr/share/lintian/overrides/zarnekstyle": "-rw-r--r--",
+    "usr/share/man/man6/zarnekstyle.6.gz": "-rw-r--r--",
+    "usr/share/xscreensaver/config/zarnekstyle.xml": "-rw-r--r--",
+}
+# xscreensaver starts no hack as root, and reads root's settings for the user "nobody": any other
+# uid serves, and needs no account.
+HACK_USER = 4711
+SKIP = 77
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAILED:", message)
+    return condition
+
+
+def run(args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+
+
+class Xvfb:
+    """A private X server of its own number, ended with the test."""
+
+    def __init__(self, size="320x240x24"):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size,
+                                         "-nolisten", "tcp"], pass_fds=(write,),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            sys.exit("Xvfb did not start")
+        self.display = ":" + number
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def green_share(display):
+    """The share of the screen's pixels that are clearly green."""
+    rgb = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "rgb:-"],
+                         check=True, capture_output=True).stdout
+    pixels = len(rgb) // 3
+    green = sum(1 for i in range(0, pixels * 3, 3) if rgb[i + 1] > 80 and rgb[i + 1] > rgb[i] + 40)
+    return green / max(pixels, 1)
+
+
+def rain_share(display, target, seconds=20):
+    """The green share once it reaches target, or the last one seen."""
+    deadline = time.monotonic() + seconds
+    share = green_share(display)
+    while share < target and time.monotonic() < deadline:
+        time.sleep(0.5)
+        share = green_share(display)
+    return share
+
+
+def make_deb(source, build, out):
+    shutil.rmtree(out, ignore_errors=True)
+    return run(["bash", os.path.join(source, "packaging", "make_deb.sh"), "--from", build, "--out", out]).strip()
+
+
+def package(source, build):
+    test = os.path.join(build, "deb-test")
+    debs = [make_deb(source, build, os.path.join(test, "one"))]
+    time.sleep(1)  # a later run must give the same bytes
+    debs.append(make_deb(source, build, os.path.join(test, "two")))
+    deb = debs[0]
+    version = run(["dpkg-parsechangelog", "-l", os.path.join(source, "debian", "changelog"), "-S", "Version"]).strip()
+    check(os.path.basename(deb) == f"zarnekstyle_{version}_amd64.deb", f"the package's name: {deb}")
+    same = open(debs[0], "rb").read() == open(debs[1], "rb").read()
+    check(same, f"{debs[0]} and {debs[1]} differ")
+    print(f"{os.path.basename(deb)}: {os.path.getsize(deb)} bytes, {'the same' if same else 'NOT the same'} from two runs")
+
+    # lintian's own words decide: no error and no warning, overrides included.
+    report = subprocess.run(["lintian", "--display-info", "--pedantic", deb], capture_output=True, text=True)
+    tags = [line for line in report.stdout.splitlines() if re.match(r"^[A-Z]: ", line)]
+    print("lintian:\n  " + "\n  ".join(tags or ["(nothing)"]))
+    check(report.returncode == 0 and not any(t[0] in "EW" for t in tags),
+          f"lintian: errors or warnings (exit {report.returncode}) {report.stderr}")
+
+    listing = run(["dpkg-deb", "--contents", deb]).splitlines()
+    files = {}
+    for line in listing:
+        mode, owner, _size, _day, _time, path = line.split(None, 5)
+        check(owner == "root/root", f"{path}: owner {owner}")
+        if not mode.startswith("d"):
+            files[path.removeprefix("./")] = mode
+    check(files == EXPECTED_FILES, f"files and modes: {files}")
+
+    control = run(["dpkg-deb", "--field", deb])
+    depends = re.search(r"^Depends: (.*)$", control, re.M)
+    check(depends and all(lib in depends.group(1) for lib in ("libc6", "libx11-6", "libxext6", "libjpeg62-turbo")),
+          f"Depends from dpkg-shlibdeps: {depends and depends.group(1)}")
+    check(re.search(r"^Recommends: xscreensaver$", control, re.M), "Recommends: xscreensaver")
+
+    root = os.path.join(test, "root")
+    shutil.rmtree(root, ignore_errors=True)
+    run(["dpkg-deb", "--extract", deb, root])
+    program = os.path.join(root, PROGRAM)
+    sections = run(["readelf", "--section-headers", "--wide", program])
+    check(".symtab" not in sections and ".debug" not in sections, "the program is stripped")
+    copyright_text = open(os.path.join(root, "usr/share/doc/zarnekstyle/copyright"), encoding="utf-8").read()
+    check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+          "copyright in the machine-readable format")
+    for name in ("Expat", "bitstream-vera", "IPA-1"):
+        check(f"\nLicense: {name}\n " in copyright_text, f"copyright holds the text of {name}")
+    check("IPAフォントライセンスv1.0" in copyright_text and "Bitstream Vera" in copyright_text,
+          "copyright holds the fonts' own words")
+    with gzip.open(os.path.join(root, "usr/share/doc/zarnekstyle/changelog.Debian.gz"), "rt") as f:
+        check(f.readline().startswith(f"zarnekstyle ({version}) "), "changelog.Debian.gz names the version")
+    desktop = open(os.path.join(root, "usr/share/applications/screensavers/zarnekstyle.desktop")).read()
+    check(f"\nExec=/{PROGRAM} --root\n" in desktop and "\nCategories=Screensaver;\n" in desktop, "the desktop entry")
+
+
+def installed(build):
+    root = os.path.join(build, "deb-test", "root")
+    program = os.path.join(root, PROGRAM)
+    with Xvfb() as x:
+        env = dict(os.environ, DISPLAY=x.display)
+        env.pop("XSCREENSAVER_WINDOW", None)
+        p = subprocess.Popen([program, "-root"], env=env, stderr=subprocess.PIPE, text=True)
+        share = rain_share(x.display, 0.01)
+        check(share >= 0.01, f"the installed program draws rain: {share:.1%} of the screen green")
+        p.send_signal(signal.SIGTERM)
+        try:
+            code = p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            code = "none in 10 s"
+        check(code == 0, f"SIGTERM ends it with code 0, not {code}: {p.stderr.read()}")
+        print(f"installed program: {share:.1%} of the screen green, exit code {code}")
+
+    page = os.path.join(root, "usr/share/man/man6/zarnekstyle.6.gz")
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", MANWIDTH="80")
+    man = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True, env=env)
+    check(man.returncode == 0 and man.stderr == "", f"man -l: exit {man.returncode}, {man.stderr}")
+    text = man.stdout.replace("\u2010", "-")  # a hyphen at a line break
+    help_text = run([program, "--help"])
+    options = re.findall(r"^  (-\S+)", help_text, re.M)
+    check(len(options) > 20, f"--help lists the options: {options}")
+    missing = [o for o in options if o.rstrip(",") not in text]
+    check(not missing, f"the manual page lacks options of --help: {missing}")
+    check("zarnekstyle --add-to-xscreensaver" in text, "the manual page gives the step after installing")
+
+
+def processes_of(uid):
+    """pid -> command line of the processes that run as uid."""
+    found = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                status = f.read()
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                cmdline = f.read().split(b"\0")[:-1]
+        except OSError:
+            continue
+        if re.search(rf"^Uid:\s+{uid}\s", status, re.M) and cmdline:
+            found[int(pid)] = [c.decode(errors="replace") for c in cmdline]
+    return found
+
+
+def xscreensaver(build):
+    if os.geteuid() != 0:
+        print("needs root to run xscreensaver as another user (setpriv)")
+        return SKIP
+    # The other user must reach the program and its home: both go below a folder in /tmp, since the
+    # build folder may lie where only root may enter (/root).
+    scratch = tempfile.mkdtemp(prefix="zarnekstyle-deb-")
+    os.chmod(scratch, 0o755)
+    root = os.path.join(scratch, "root")
+    (deb,) = [os.path.join(build, "deb-test", "one", f) for f in os.listdir(os.path.join(build, "deb-test", "one"))]
+    run(["dpkg-deb", "--extract", deb, root])
+    program = os.path.join(root, PROGRAM)
+    home = os.path.join(scratch, "home")
+    os.mkdir(home)
+    os.chown(home, HACK_USER, HACK_USER)
+    env = {"HOME": home, "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+    as_user = ["setpriv", f"--reuid={HACK_USER}", f"--regid={HACK_USER}", "--clear-groups", "--"]
+    on_path = os.path.join(root, "usr/bin/zarnekstyle")  # as the user types it
+    said = [run(as_user + [on_path, "--add-to-xscreensaver"], env=env, cwd=home).strip() for _ in range(2)]
+    print("\n".join(said))
+    check(said[0].startswith("zarnekstyle: made ") and said[1].endswith("already lists zarnekstyle; nothing changed."),
+          f"what --add-to-xscreensaver says: {said}")
+    settings = os.path.join(home, ".xscreensaver")
+    text = open(settings).read()
+    check(text.count(ENTRY) == 1, f"the entry is in the list once: {text.count(ENTRY)}")
+    # What a user picks in xscreensaver-settings: only the first hack, no fading.
+    with open(settings, "a") as f:
+        f.write("mode:\t\tone\nselected:\t0\nfade:\t\tFalse\n")
+
+    with Xvfb() as x:
+        # The hack is found on PATH, where xscreensaver's own folder of hacks comes first.
+        env.update(DISPLAY=x.display, PATH=f"{os.path.dirname(program)}:/usr/bin:/bin")
+        log_path = os.path.join(home, "xscreensaver.log")
+        log = open(log_path, "w")
+        saver = subprocess.Popen(as_user + ["xscreensaver", "-no-splash", "-verbose"], env=env, cwd=home,
+                                 stdout=log, stderr=subprocess.STDOUT)
+        try:
+            # A command sent while xscreensaver still sets itself up can end it: first it says it
+            # has started its helpers.
+            deadline = time.monotonic() + 30
+            while "launched xscreensaver-auth" not in open(log_path).read():
+                if time.monotonic() > deadline or saver.poll() is not None:
+                    break
+                time.sleep(0.2)
+            activated = saver.poll() is None and subprocess.run(
+                as_user + ["xscreensaver-command", "-activate"], env=env, cwd=home, capture_output=True).returncode == 0
+            hack = None
+            while activated and hack is None and time.monotonic() < deadline:
+                hack = next((pid for pid, cmdline in processes_of(HACK_USER).items()
+                             if cmdline[0] == "zarnekstyle" and "--root" in cmdline[1:]), None)
+                time.sleep(0.2)
+            check(activated, "xscreensaver takes -activate")
+            if check(hack, "xscreensaver started zarnekstyle --root from the entry"):
+                exe = os.readlink(f"/proc/{hack}/exe")
+                check(exe == os.path.realpath(program), f"the unpacked program runs: {exe}")
+                # It takes xscreensaver's window: still running a while later. (xscreensaver runs its
+                # hacks niced, so on a busy machine the rain itself may come late; deb.installed
+                # shows the unpacked program's rain.)
+                time.sleep(3)
+                check(os.path.exists(f"/proc/{hack}") and hack in processes_of(HACK_USER),
+                      "zarnekstyle still runs in xscreensaver's window 3 s later")
+                print(f"xscreensaver started {exe} (pid {hack}) from the entry")
+        finally:
+            # Ending xscreensaver ends its hacks; nothing of the run may stay behind.
+            saver.terminate()
+            try:
+                saver.wait(10)
+            except subprocess.TimeoutExpired:
+                saver.kill()
+            log.close()
+            for _ in range(50):
+                left = processes_of(HACK_USER)
+                if not left:
+                    break
+                time.sleep(0.2)
+            if not check(not left, f"processes left behind: {left}"):
+                for pid in left:  # this run's own, under its own uid
+                    os.kill(pid, signal.SIGKILL)
+            if failures:
+                print(f"xscreensaver's exit code {saver.returncode}; its log:\n{open(log_path).read()}")
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main():
+    commands = {"package": (package, 3), "installed": (installed, 2), "xscreensaver": (xscreensaver, 2)}
+    if len(sys.argv) < 2 or sys.argv[1] not in commands or len(sys.argv) != commands[sys.argv[1]][1] + 1:
+        sys.exit(__doc__)
+    function, _ = commands[sys.argv[1]]
+    code = function(*map(os.path.abspath, sys.argv[2:]))
+    if failures:
+        sys.exit(f"{len(failures)} check(s) failed")
+    sys.exit(code or 0)
+
+
+if __name__ == "__main__":
+    main()
