@@ -108,16 +108,12 @@ bool RunDriver::BuildScene() {
         placed.left = area.Left + CentringOffset(width, placed.scene->Geometry().BuffWid);
         placed.top = area.Top + CentringOffset(height, placed.scene->Geometry().BuffHei);
     }
-    // One scene draws its lines in bands on every core; several draw side by side, one a core.
+    // Several scenes draw side by side, one a core; one draws its lines in bands when it needs to.
     const size_t cores = CoresToUse(tuning_.Cores);
     if (cores > 1 && !frame_->team) frame_->team = std::make_shared<WorkTeam>(cores - 1);
-    if (scenes.size() == 1 && frame_->team)
-        scenes[0].scene->Surfaces().BackBuffer->DrawInBands(
-            cores, [team = frame_->team](size_t count, const std::function<void(size_t)>& task) {
-                team->Run(count, task);
-            });
     frame_->scenes = std::move(scenes);
     lastFrameMs_ = -1;
+    banding_ = false;
     // Whatever the window showed before belongs to other scenes or to nothing.
     showAll_ = true;
     return true;
@@ -190,6 +186,7 @@ void RunDriver::DrawFrame(FrameData& data) {
 bool RunDriver::RunFrame() {
     const bool isLong = lastFrameMs_ < 0 ? Streams() > tuning_.StreamsOfALongFrame
                                          : lastFrameMs_ >= tuning_.LongFrameMs;
+    ChooseBands(isLong);
     const double start = host_.Now();
     if (isLong) {
         if (!RunLongFrame()) return false;
@@ -198,6 +195,25 @@ bool RunDriver::RunFrame() {
     }
     lastFrameMs_ = host_.Now() - start;
     return true;
+}
+
+// One scene's lines in bands on every core while its frames take most of the period (its first
+// frame, when it is a long one); one thread's once they are short again.
+void RunDriver::ChooseBands(bool isLong) {
+    if (frame_->scenes.size() != 1 || !frame_->team) return;
+    const double period = FramePeriod(settings_.Speed);
+    const bool band = lastFrameMs_ < 0 ? isLong
+                      : banding_      ? lastFrameMs_ >= tuning_.BandsOffShare * period
+                                      : lastFrameMs_ >= tuning_.BandsOnShare * period;
+    if (band == banding_) return;
+    banding_ = band;
+    DrawSurface& back = *frame_->scenes[0].scene->Surfaces().BackBuffer;
+    if (band)
+        back.DrawInBands(frame_->team->Size(), [team = frame_->team](size_t count, const std::function<void(size_t)>& task) {
+            team->Run(count, task);
+        });
+    else
+        back.DrawInBands(1, nullptr);
 }
 
 bool RunDriver::RunLongFrame() {

@@ -77,6 +77,11 @@ struct RunTuning {
     int32_t StreamsOfALongFrame = 20000;
     // Threads a frame may use, the one that runs it included; 0 for one per processor core.
     size_t Cores = 0;
+    // One scene's lines go to the team once its frames take this share of the period or more, and
+    // return to one thread below BandsOffShare: a frame that keeps pace alone spares the team's
+    // hand-overs, and the gap between the two keeps a banded frame from flipping back and forth.
+    double BandsOnShare = 0.8;
+    double BandsOffShare = 0.5;
 };
 
 class RunDriver {
@@ -150,6 +155,7 @@ private:
     int64_t Streams() const REQUIRES(frame_->owner);
     bool RunFrame() REQUIRES(frame_->owner);
     bool RunLongFrame() REQUIRES(frame_->owner);
+    void ChooseBands(bool isLong) REQUIRES(frame_->owner);
     bool AwaitWorker();
     void Present(bool whole) REQUIRES(frame_->owner);
     void Hold(RestReason reason, bool holds) REQUIRES(frame_->owner);
@@ -176,6 +182,7 @@ private:
     bool exposedDuringFrame_ = false;
     std::vector<std::pair<RestReason, bool>> deferredNotices_;
     double lastFrameMs_ = -1;  // how long the last frame took; -1 before the first of a scene
+    bool banding_ = false;     // the one scene's back buffer draws in bands
     int32_t MouseMoveCount = 0;
     int32_t LastMouseX = 0, LastMouseY = 0;
     uint32_t framesShown_ = 0;

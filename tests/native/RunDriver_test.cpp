@@ -477,7 +477,7 @@ TEST(RunDriver, RandomSourcesAndSameness) {
         s.LetterWidth = s.LetterHeight = 4;
         s.Volume = 7;
         s.Destroy = s.FromUpperSide = true;
-        ScriptedRun r(s, {.LongFrameMs = 1e9, .StreamsOfALongFrame = 1 << 30, .Cores = cores}, {});
+        ScriptedRun r(s, {.LongFrameMs = 1e9, .StreamsOfALongFrame = 1 << 30, .Cores = cores, .BandsOnShare = 0}, {});
         r.stage->gated = false;
         r.host.width = 640;
         r.host.height = 480;

@@ -199,36 +199,41 @@ TEST_F(MultiMonitor, FourthMoveToANewPositionEndsLeftOfThePrimaryToo) {
 }
 
 TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
-    SetHeads("1920x1080+0+0");
-    SaverProcess saver(L"/s");
-    HWND window = saver.WaitForFullScreenWindow();
-    ASSERT_TRUE(window);
-    EXPECT_EQ(Describe(WindowRect(window)), Describe({0, 0, 1920, 1080}));
-    PumpFor(1000);
-    const uint32_t magenta = 0xFF00FF;
-    {
-        // Frames copy only what changed: this stays unless the new scene is shown in full.
-        WindowDC dc(window);
-        UniqueBrush brush(CreateSolidBrush(RGB(255, 0, 255)));
-        RECT all{0, 0, 1920, 1080};
-        FillRect(dc.get(), &all, brush.get());
+    // Across every monitor, and each its own rain.
+    for (const wchar_t* mode : {L"0", L"1"}) {
+        SCOPED_TRACE(mode[0] == L'0' ? "across every monitor" : "each its own");
+        WriteSetting(L"Settings", L"Monitors", mode);
+        SetHeads("1920x1080+0+0");
+        SaverProcess saver(L"/s");
+        HWND window = saver.WaitForFullScreenWindow();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(Describe(WindowRect(window)), Describe({0, 0, 1920, 1080}));
+        PumpFor(1000);
+        const uint32_t magenta = 0xFF00FF;
+        {
+            // Frames copy only what changed: this stays unless the new scene is shown in full.
+            WindowDC dc(window);
+            UniqueBrush brush(CreateSolidBrush(RGB(255, 0, 255)));
+            RECT all{0, 0, 1920, 1080};
+            FillRect(dc.get(), &all, brush.get());
+        }
+        GdiFlush();
+
+        SetHeads("1920x1080+1920+0 1920x1080+0+0");  // a monitor added left of the primary
+        EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
+        PumpFor(3000);
+        ExpectRainOnEveryMonitor();  // the new monitor too: the scenes were set up for the wider window
+        const Screenshot shot = CaptureVirtualScreen();
+        EXPECT_EQ(std::count(shot.Pixels.begin(), shot.Pixels.end(), magenta), 0) << "the old picture is gone";
+
+        SetHeads("1920x1080+0+0");  // and taken away again
+        EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
+        PumpFor(2000);
+        ExpectRainOnEveryMonitor();
+        EXPECT_FALSE(saver.WaitForExit(0)) << "a display change does not end the run";
+        PressKey(VK_SPACE);
+        ExpectEndsCleanly(saver);
     }
-    GdiFlush();
-
-    SetHeads("1920x1080+1920+0 1920x1080+0+0");  // a monitor added left of the primary
-    EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
-    PumpFor(3000);
-    ExpectRainOnEveryMonitor();  // the new monitor too: the scene was set up for the wider window
-    const Screenshot shot = CaptureVirtualScreen();
-    EXPECT_EQ(std::count(shot.Pixels.begin(), shot.Pixels.end(), magenta), 0) << "the old picture is gone";
-
-    SetHeads("1920x1080+0+0");  // and taken away again
-    EXPECT_TRUE(CoversVirtualScreen(window)) << Describe(WindowRect(window));
-    PumpFor(2000);
-    ExpectRainOnEveryMonitor();
-    EXPECT_FALSE(saver.WaitForExit(0)) << "a display change does not end the run";
-    PressKey(VK_SPACE);
-    ExpectEndsCleanly(saver);
 }
 
 // Each monitor its own rain: within a second of the window's showing, short streams that start
