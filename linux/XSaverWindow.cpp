@@ -178,7 +178,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
 
 XSaverWindow::~XSaverWindow() {
     run_->Release();
-    Unbind();
+    UnbindAll();
     if (gc_) XFreeGC(display_, gc_);
     if (fpsGc_) XFreeGC(display_, fpsGc_);
     if (font_) XFreeFont(display_, font_);
@@ -486,27 +486,28 @@ static int DataByteOrder(int bytesPerPixel) {
 // Shared memory where the server can attach the segment (a remote one cannot: the attach fails
 // with an X error, and one of another byte order reads it otherwise), else the pixels go with
 // each copy.
-XImage* XSaverWindow::MakeImage(char* data, unsigned width, unsigned height, int bytesPerLine, int segmentId) {
+XImage* XSaverWindow::MakeImage(ShownImage& shown, char* data, unsigned width, unsigned height, int bytesPerLine,
+                                int segmentId) {
     const auto depth = static_cast<unsigned>(depth_);
     const int order = DataByteOrder(format_->BytesPerPixel());
     if (segmentId >= 0 && XShmQueryExtension(display_)) {
-        XImage* image = XShmCreateImage(display_, visual_, depth, ZPixmap, data, &shown_.segment, width, height);
+        XImage* image = XShmCreateImage(display_, visual_, depth, ZPixmap, data, &shown.segment, width, height);
         if (image && (image->byte_order != order || image->bytes_per_line != bytesPerLine)) {
             image->data = nullptr;
             XDestroyImage(image);
             image = nullptr;
         }
         if (image) {
-            shown_.segment.shmid = segmentId;
-            shown_.segment.shmaddr = data;
-            shown_.segment.readOnly = False;
+            shown.segment.shmid = segmentId;
+            shown.segment.shmaddr = data;
+            shown.segment.readOnly = False;
             lastXError = 0;
             XErrorHandler previous = XSetErrorHandler(RecordXError);
-            const bool attached = XShmAttach(display_, &shown_.segment);
+            const bool attached = XShmAttach(display_, &shown.segment);
             XSync(display_, False);
             XSetErrorHandler(previous);
-            shown_.shared = attached && lastXError == 0;
-            if (shown_.shared) return image;
+            shown.shared = attached && lastXError == 0;
+            if (shown.shared) return image;
             image->data = nullptr;
             XDestroyImage(image);
         }
@@ -516,59 +517,65 @@ XImage* XSaverWindow::MakeImage(char* data, unsigned width, unsigned height, int
     return image;
 }
 
-void XSaverWindow::Bind(const std::shared_ptr<const void>& owner) {
-    if (shown_.pixels == owner) return;
-    Unbind();
+XSaverWindow::ShownImage* XSaverWindow::Bind(const std::shared_ptr<const void>& owner) {
+    for (const auto& shown : shown_)
+        if (shown->pixels == owner) return shown.get();
     auto pixels = std::static_pointer_cast<const SharedPixels>(owner);  // made by SurfaceMaker
     const PixelView view = pixels->View();
-    if (view.Width <= 0 || view.Height <= 0) return;
+    if (view.Width <= 0 || view.Height <= 0) return nullptr;
     const auto w = static_cast<unsigned>(view.Width), h = static_cast<unsigned>(view.Height);
+    auto shown = std::make_unique<ShownImage>();
     if (format_->TakesBackBuffer()) {
-        shown_.image = MakeImage(reinterpret_cast<char*>(view.Bits), w, h, view.Width * 4,
+        shown->image = MakeImage(*shown, reinterpret_cast<char*>(view.Bits), w, h, view.Width * 4,
                                  pixels->Bytes().SegmentId());
     } else {
         // Rows padded as the server pads them, so that a shared image reads them where they are.
         const size_t pad = static_cast<size_t>(scanlinePad_);
         const size_t rowBits = static_cast<size_t>(w) * static_cast<size_t>(format_->BytesPerPixel()) * 8;
         const size_t bytesPerLine = (rowBits + pad - 1) / pad * pad / 8;
-        shown_.converted = std::make_unique<SharedBytes>(bytesPerLine * h);
-        shown_.image = MakeImage(reinterpret_cast<char*>(shown_.converted->Data()), w, h,
-                                 static_cast<int>(bytesPerLine), shown_.converted->SegmentId());
+        shown->converted = std::make_unique<SharedBytes>(bytesPerLine * h);
+        shown->image = MakeImage(*shown, reinterpret_cast<char*>(shown->converted->Data()), w, h,
+                                 static_cast<int>(bytesPerLine), shown->converted->SegmentId());
     }
-    if (!shown_.image) throw std::bad_alloc();
-    shown_.pixels = pixels;
+    if (!shown->image) throw std::bad_alloc();
+    shown->pixels = pixels;
+    shown_.push_back(std::move(shown));
+    return shown_.back().get();
 }
 
-void XSaverWindow::Unbind() {
-    if (!shown_.image) return;
-    if (shown_.shared) {
-        XShmDetach(display_, &shown_.segment);
+void XSaverWindow::Unbind(ShownImage& shown) {
+    if (shown.shared) {
+        XShmDetach(display_, &shown.segment);
         XSync(display_, False);
     }
-    shown_.image->data = nullptr;  // not Xlib's to free
-    XDestroyImage(shown_.image);
-    shown_ = {};
+    shown.image->data = nullptr;  // not Xlib's to free
+    XDestroyImage(shown.image);
+}
+
+void XSaverWindow::UnbindAll() {
+    for (const auto& shown : shown_) Unbind(*shown);
+    shown_.clear();
 }
 
 void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
     auto& surface = static_cast<PixelSurface&>(back);  // made by SurfaceMaker
-    Bind(surface.Owner());
-    if (!shown_.image) return;
+    const ShownImage* shown = Bind(surface.Owner());
+    if (!shown) return;
     std::vector<PixelRect> rects = surface.TakeChanged();
-    if (whole) rects.assign(1, PixelRect{0, 0, shown_.image->width, shown_.image->height});
+    if (whole) rects.assign(1, PixelRect{0, 0, shown->image->width, shown->image->height});
     for (const PixelRect& r : rects) {
-        if (shown_.converted)
-            format_->Convert(shown_.pixels->View(), r, shown_.converted->Data(),
-                             static_cast<size_t>(shown_.image->bytes_per_line));
+        if (shown->converted)
+            format_->Convert(shown->pixels->View(), r, shown->converted->Data(),
+                             static_cast<size_t>(shown->image->bytes_per_line));
         const unsigned w = static_cast<unsigned>(r.Right - r.Left), h = static_cast<unsigned>(r.Bottom - r.Top);
-        if (shown_.shared)
-            XShmPutImage(display_, window_, gc_, shown_.image, r.Left, r.Top, left + r.Left, top + r.Top, w, h, False);
+        if (shown->shared)
+            XShmPutImage(display_, window_, gc_, shown->image, r.Left, r.Top, left + r.Left, top + r.Top, w, h, False);
         else
-            XPutImage(display_, window_, gc_, shown_.image, r.Left, r.Top, left + r.Left, top + r.Top, w, h);
+            XPutImage(display_, window_, gc_, shown->image, r.Left, r.Top, left + r.Left, top + r.Top, w, h);
     }
     if (options_.ShowFps) ShowFrameRate();
     // The server reads a shared image when it carries out the copy: the next frame draws after it did.
-    if (shown_.shared)
+    if (shown->shared)
         XSync(display_, False);
     else
         XFlush(display_);
@@ -577,12 +584,16 @@ void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool wh
 // Frames shown per second, measured over about a second, drawn over the rain after every frame as
 // other hacks draw theirs.
 void XSaverWindow::ShowFrameRate() {
+    // Counted by the run, not by presents: a frame of several scenes presents each of them.
     const double now = MonotonicMs();
-    if (rate_.since < 0) rate_.since = now;
-    ++rate_.frames;
+    const uint32_t frames = run_->FramesShown();
+    if (rate_.since < 0) {
+        rate_.since = now;
+        rate_.framesBefore = frames;
+    }
     if (now - rate_.since >= 1000) {
-        rate_.perSecond = rate_.frames * 1000.0 / (now - rate_.since);
-        rate_.frames = 0;
+        rate_.perSecond = (frames - rate_.framesBefore) * 1000.0 / (now - rate_.since);
+        rate_.framesBefore = frames;
         rate_.since = now;
     }
     if (rate_.perSecond < 0) return;

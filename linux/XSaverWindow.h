@@ -66,7 +66,7 @@ private:
     // The frame rate of -fps: frames shown over the last second or so.
     struct FrameRate {
         double since = -1;
-        int frames = 0;
+        uint32_t framesBefore = 0;  // the run's count when `since` began
         double perSecond = -1;  // none measured yet
     };
 
@@ -82,9 +82,11 @@ private:
     std::vector<MonitorArea> CurrentMonitors();
     void Stop();
     void CheckDisplayPower(double now);
-    void Bind(const std::shared_ptr<const void>& pixels);
-    XImage* MakeImage(char* data, unsigned width, unsigned height, int bytesPerLine, int segmentId);
-    void Unbind();
+    // The image of these pixels, made at their first showing; none for an empty buffer.
+    ShownImage* Bind(const std::shared_ptr<const void>& pixels);
+    XImage* MakeImage(ShownImage& shown, char* data, unsigned width, unsigned height, int bytesPerLine, int segmentId);
+    void Unbind(ShownImage& shown);
+    void UnbindAll();
     void ShowFrameRate();
 
     // What the run asks of its window.
@@ -97,7 +99,7 @@ private:
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
     void FillBlack(const PixelRect& area) override;
-    void BackBufferGone() override { Unbind(); }
+    void BackBufferGone() override { UnbindAll(); }
 
     Display* display_;
     const ProgramOptions& options_;
@@ -119,7 +121,9 @@ private:
     // A window of its own and the root window follow the monitors; a given window is one rain.
     bool followsMonitors_ = false;
     std::vector<MonitorArea> monitors_;  // as last read, with the scale
-    ShownImage shown_;
+    // One image per back buffer, as several scenes show one each; held by pointer, as Xlib keeps
+    // the address of each one's segment.
+    std::vector<std::unique_ptr<ShownImage>> shown_;
 
     int stopFd_ = -1;
     int wakePipe_[2] = {-1, -1};
