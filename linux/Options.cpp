@@ -386,7 +386,7 @@ std::vector<HelpSection> HelpSections() {
          {{"-monitors span|each|main",
            "For -root and its own window (a given window shows one rain): span, one rain across all monitors; "
            "each, a rain of its own on each monitor from its own top edge; main, the main monitor (RandR's "
-           "primary) only, the others black. Default span."},
+           "primary, else the first listed) only, the others black. Default span."},
           {"-scale-with-display, -no-scale-with-display",
            std::string(kSettings[SettingIndex("ScaleWithDisplay")].Meaning) +
                ". The scale is the Xft.dpi resource / 96 (1 when unset). Default off."}}});

@@ -381,10 +381,10 @@ void XSaverWindow::Handle(const XEvent& e) {
 
 void XSaverWindow::RootResized(const XEvent& e) {
     XRRUpdateConfiguration(const_cast<XEvent*>(&e));
-    // Its own window covers the whole screen as it grows or shrinks; the resize comes back as the
-    // window's own ConfigureNotify.
+    // Its own full-screen window covers the whole screen as it grows or shrinks (one placed by
+    // -geometry keeps its place); the resize comes back as the window's own ConfigureNotify.
     const int w = DisplayWidth(display_, screen_), h = DisplayHeight(display_, screen_);
-    if (ownWindow_ && (w != width_ || h != height_))
+    if (ownWindow_ && !options_.Geometry && (w != width_ || h != height_))
         XResizeWindow(display_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
     MonitorsMayHaveChanged();
 }
