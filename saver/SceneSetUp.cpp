@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace zarnek {
 namespace {
@@ -36,7 +37,7 @@ std::unique_ptr<Scene> SetUpScene(const SaverSettingsRecord& settings, RunKind k
         }
         std::lock_guard hold(job->lock);
         job->surfaces = std::move(made);
-        job->error = error;
+        job->error = std::move(error);
         job->done = true;
         job->finished.notify_one();
     }).detach();
@@ -47,7 +48,9 @@ std::unique_ptr<Scene> SetUpScene(const SaverSettingsRecord& settings, RunKind k
         }
         if (!between()) return nullptr;
     }
-    if (job->error) std::rethrow_exception(job->error);
+    // The error is taken out of the job: the surface thread, which may let go of the job last, then
+    // holds no reference to it, and the exception ends on the thread that caught it.
+    if (job->error) std::rethrow_exception(std::exchange(job->error, nullptr));
     scene->UseSurfaces(std::move(job->surfaces));
 
     while (!scene->MakeStreams(slice))
