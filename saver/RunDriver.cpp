@@ -263,13 +263,14 @@ bool RunDriver::AwaitWorker() {
 // A whole present also paints black what no buffer covers: the margins around the buffers, and
 // where no monitor shows a rain. New scenes' first frame leaves nothing of the old picture there.
 void RunDriver::Present(bool whole) {
+    for (const PlacedScene& placed : frame_->scenes)
+        host_.Present(*placed.scene->Surfaces().BackBuffer, placed.left, placed.top, whole);
+    if (!whole) return;
     std::vector<PixelRect> buffers;
     for (const PlacedScene& placed : frame_->scenes) {
-        host_.Present(*placed.scene->Surfaces().BackBuffer, placed.left, placed.top, whole);
         const SceneGeometry& g = placed.scene->Geometry();
         buffers.push_back({placed.left, placed.top, placed.left + g.BuffWid, placed.top + g.BuffHei});
     }
-    if (!whole) return;
     for (const PixelRect& area : Uncovered({0, 0, host_.ClientWidth(), host_.ClientHeight()}, buffers))
         host_.FillBlack(area);
 }

@@ -34,7 +34,7 @@ bool WorkTeam::TakeOne() {
         error = std::current_exception();
     }
     MutexLock hold(lock_);
-    if (error && !error_) error_ = error;
+    if (error && !error_) error_ = std::move(error);
     if (++finished_ == count_) changed_.notify_all();
     return true;
 }
