@@ -15,11 +15,13 @@ ExternalProject_Add(arm64_build
     -DZARNEK_WINDOWS=OFF
     -DZARNEK_TESTS=ON
     -DZARNEK_GTEST_SOURCES=/usr/src/googletest
-  BUILD_COMMAND ${CMAKE_COMMAND} --build . --target core_tests
+  BUILD_COMMAND ${CMAKE_COMMAND} --build . --target core_tests linux_tests
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
 )
 
 # The cross build's own test list, whose entry runs through the emulator that its toolchain names.
-add_test(NAME arm64.core_tests COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ZARNEK_ARM_BUILD} -R ^core_tests$ --output-on-failure)
-set_tests_properties(arm64.core_tests PROPERTIES LABELS arm64)
+foreach(suite core_tests linux_tests)
+  add_test(NAME arm64.${suite} COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ZARNEK_ARM_BUILD} -R ^${suite}$ --output-on-failure)
+  set_tests_properties(arm64.${suite} PROPERTIES LABELS arm64)
+endforeach()

@@ -1,28 +1,20 @@
-# Every file of the shared folders but the Windows ones below is portable: the native build
-# compiles each of them, every header in a unit of its own, so a platform header that slips
-# into one fails here and not only in the cross build.
-set(windows_files
-  saver/SSForm.cpp saver/SSForm.h
-  settings_dialog/SettingForm.cpp settings_dialog/SettingForm.h
-  startup/RegistryStore.cpp startup/StartModule.cpp startup/WideText.cpp startup/WinMain.cpp
-  startup/modGetOSVersion.cpp startup/modWindowSetting.cpp startup/modWindowSetting.h
-  surface/ImageDecoder.cpp surface/ImageDecoder.h surface/clsDC.cpp surface/clsDC.h
-)
-set(portable_folders assets model saver settings_dialog startup surface)
+# Every file of the portable core's folders is portable: the native build compiles each of them,
+# every header in a unit of its own, so a platform header that slips into one fails here and not
+# only in the cross build.
+set(portable_folders common model saver surface)
 
 set(portable_globs "")
 foreach(folder ${portable_folders})
   list(APPEND portable_globs ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
 endforeach()
 file(GLOB portable_files RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${portable_globs})
-list(REMOVE_ITEM portable_files ${windows_files})
 
 get_target_property(core_sources zarnek_core SOURCES)
 set(header_units "")
 foreach(file ${portable_files})
   if(file MATCHES "\\.cpp$")
     if(NOT file IN_LIST core_sources)
-      message(FATAL_ERROR "${file} is neither in zarnek_core nor listed as a Windows file in ${CMAKE_CURRENT_LIST_FILE}")
+      message(FATAL_ERROR "${file} is in a folder of the portable core but not in zarnek_core")
     endif()
   else()
     string(MAKE_C_IDENTIFIER ${file} unit)

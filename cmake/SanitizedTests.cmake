@@ -21,10 +21,11 @@ function(zarnek_sanitized_build name dir sanitize)
 endfunction()
 
 set(ZARNEK_SANITIZED_BUILD ${CMAKE_BINARY_DIR}/asan)
-zarnek_sanitized_build(sanitized_build asan address core_tests fuzz_targets)
+zarnek_sanitized_build(sanitized_build asan address core_tests linux_tests fuzz_targets)
 
 add_test(NAME asan.core_tests COMMAND ${ZARNEK_SANITIZED_BUILD}/tests/native/core_tests)
-set_tests_properties(asan.core_tests PROPERTIES
+add_test(NAME asan.linux_tests COMMAND ${ZARNEK_SANITIZED_BUILD}/tests/linux/linux_tests)
+set_tests_properties(asan.core_tests asan.linux_tests PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1")
 
 # Each fuzz target once over its seed corpus: the seeds stay clean as the code changes.
@@ -36,6 +37,7 @@ foreach(source ${fuzz_sources})
     COMMAND ${ZARNEK_SANITIZED_BUILD}/tests/fuzz/${name} -runs=0 ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${corpus})
 endforeach()
 
-zarnek_sanitized_build(thread_sanitized_build tsan thread core_tests)
+zarnek_sanitized_build(thread_sanitized_build tsan thread core_tests linux_tests)
 add_test(NAME tsan.core_tests COMMAND ${CMAKE_BINARY_DIR}/tsan/tests/native/core_tests)
-set_tests_properties(tsan.core_tests PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+add_test(NAME tsan.linux_tests COMMAND ${CMAKE_BINARY_DIR}/tsan/tests/linux/linux_tests)
+set_tests_properties(tsan.core_tests tsan.linux_tests PROPERTIES ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")

@@ -13,56 +13,52 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${CMAKE_SOURCE_D
                     $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>)
 
 # The manifest, with the project's version filled in; the resource script finds it in this folder.
-configure_file(assets/ZarnekStyle.manifest.in ${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest @ONLY)
+configure_file(windows/ZarnekStyle.manifest.in ${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest @ONLY)
 
 add_library(zarnek_win32 STATIC
-  startup/WideText.cpp
-  startup/RegistryStore.cpp
-  startup/modGetOSVersion.cpp
-  startup/modWindowSetting.cpp
-  startup/StartModule.cpp
-  surface/ImageDecoder.cpp
-  surface/clsDC.cpp
-  saver/SSForm.cpp
-  settings_dialog/SettingForm.cpp
+  windows/WideText.cpp
+  windows/RegistryStore.cpp
+  windows/modGetOSVersion.cpp
+  windows/modWindowSetting.cpp
+  windows/StartModule.cpp
+  windows/ImageDecoder.cpp
+  windows/clsDC.cpp
+  windows/SSForm.cpp
+  windows/SettingForm.cpp
 )
 target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid)
 
-add_executable(ZarnekStyle WIN32 startup/WinMain.cpp assets/ZarnekStyle.rc)
+add_executable(ZarnekStyle WIN32 windows/WinMain.cpp windows/ZarnekStyle.rc)
 set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")
 target_link_libraries(ZarnekStyle PRIVATE zarnek_win32)
 target_link_options(ZarnekStyle PRIVATE -municode -s)
-set_source_files_properties(assets/ZarnekStyle.rc PROPERTIES
-  INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated
+set_source_files_properties(windows/ZarnekStyle.rc PROPERTIES
+  INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/generated;${CMAKE_CURRENT_SOURCE_DIR}"
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleDialog.ttf;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")
 
 # What the tools that watch a running saver from outside share with the saver and its tests
-# (win32/SaverWatch.h, win32/Win32Handles.h): headers only, so a tool stays a small program.
+# (windows/SaverWatch.h, windows/Win32Handles.h): headers only, so a tool stays a small program.
 add_library(zarnek_watch INTERFACE)
 target_include_directories(zarnek_watch INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
 
-# Watches a running saver from outside: frame period (tools/measure_saver.sh).
-add_executable(saver_timing tools/saver_timing.cpp)
-target_link_options(saver_timing PRIVATE -municode)
-target_link_libraries(saver_timing PRIVATE zarnek_watch gdi32 user32)
-
-# Samples a running saver's memory and object counts over a long run (tools/soak.sh).
-add_executable(soak_probe tools/soak_probe.cpp)
-target_link_options(soak_probe PRIVATE -municode)
-target_link_libraries(soak_probe PRIVATE user32 psapi)
-
-# Tells a running saver that the display went off or on, and counts its frames (tools/measure_rest.sh).
-add_executable(saver_notice tools/saver_notice.cpp)
-target_link_options(saver_notice PRIVATE -municode)
-target_link_libraries(saver_notice PRIVATE zarnek_watch user32 uuid)
-
-# Stops a running saver from outside and times its end (tools/measure_stop.sh).
-add_executable(stop_timing tools/stop_timing.cpp)
-target_link_options(stop_timing PRIVATE -municode)
-target_link_libraries(stop_timing PRIVATE zarnek_watch user32)
+# The small programs that watch or drive a running saver from outside: one source each in
+# tools/windows, a console program with a wide main.
+function(zarnek_watch_tool name)
+  add_executable(${name} tools/windows/${name}.cpp)
+  target_link_options(${name} PRIVATE -municode)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()
+# The frame period (tools/windows/measure_saver.sh).
+zarnek_watch_tool(saver_timing zarnek_watch gdi32 user32)
+# Memory and object counts over a long run (tools/windows/soak.sh).
+zarnek_watch_tool(soak_probe user32 psapi)
+# The display said off or on, and the frames counted (tools/windows/measure_rest.sh).
+zarnek_watch_tool(saver_notice zarnek_watch user32 uuid)
+# A stop from outside, and the time to the end (tools/windows/measure_stop.sh).
+zarnek_watch_tool(stop_timing zarnek_watch user32)
 
 # The atlases as decoded and stretched here, for a comparison with the X11 program's (tools/compare_atlases.sh).
-add_executable(atlas_dump tools/atlas_dump.cpp)
+add_executable(atlas_dump tools/windows/atlas_dump.cpp)
 target_link_libraries(atlas_dump PRIVATE zarnek_win32)
 
 # The test driver and its helpers, with the tests only.
@@ -75,7 +71,7 @@ if(ZARNEK_TESTS)
 
   file(GLOB windows_test_sources CONFIGURE_DEPENDS tests/windows/*_test.cpp)
   add_executable(wintests tests/windows/main.cpp tests/windows/Harness.cpp ${windows_test_sources}
-    assets/ZarnekStyle.rc)
+    windows/ZarnekStyle.rc)
   target_link_libraries(wintests PRIVATE zarnek_win32 gtest version)
   target_include_directories(wintests PRIVATE tests/windows)
 

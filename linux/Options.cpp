@@ -9,10 +9,10 @@
 #include <utility>
 #include <sys/stat.h>
 
-#include "settings_dialog/DialogLayout.h"
-#include "startup/Settings.h"
-#include "startup/SettingsGuide.h"
-#include "startup/Version.h"
+#include "common/DialogLayout.h"
+#include "common/Settings.h"
+#include "common/SettingsGuide.h"
+#include "common/Version.h"
 
 namespace zarnek {
 namespace {

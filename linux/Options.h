@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/SaverSettings.h"
+#include "common/SaverSettings.h"
 
 namespace zarnek {
 

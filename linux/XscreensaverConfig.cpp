@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "common/SaverSettings.h"
 #include "linux/Options.h"
-#include "startup/SaverSettings.h"
 
 namespace zarnek {
 namespace {

@@ -17,8 +17,8 @@
 #include "linux/Atlases.h"
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
-#include "linux/XSaverWindow.h"
 #include "linux/XscreensaverList.h"
+#include "x11/XSaverWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 #include "model/Random.h"
 
 namespace zarnek {

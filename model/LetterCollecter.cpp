@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstdio>
 
+#include "common/Numeric.h"
 #include "model/CellScan.h"
-#include "model/Numeric.h"
 
 namespace zarnek {
 namespace {

@@ -1,6 +1,6 @@
 #include "model/Row.h"
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 

@@ -32,7 +32,4 @@ private:
 // never more than `cap`, also when `due` never comes.
 int64_t WaitMs(double due, double now, int64_t cap);
 
-// The frame period of a Speed setting, in milliseconds: 100 at the default Speed of 1.
-constexpr double FramePeriod(double Speed) { return 50 + 50 * Speed; }
-
 }  // namespace zarnek

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "startup/SaverSettings.h"
+#include "common/SaverSettings.h"
 #include "surface/PixelComposer.h"
 
 namespace zarnek {

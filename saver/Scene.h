@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "common/SaverSettings.h"
 #include "model/LetterCollecter.h"
 #include "model/ModelEnv.h"
 #include "model/Random.h"
 #include "model/Row.h"
 #include "model/TickClock.h"
 #include "saver/SceneMath.h"
-#include "startup/SaverSettings.h"
 #include "surface/DrawSurface.h"
 
 namespace zarnek {

@@ -1,6 +1,6 @@
 #include "saver/SceneMath.h"
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "startup/MessageTexts.h"
-#include "startup/SettingsGuide.h"
+#include "common/MessageTexts.h"
+#include "common/SettingsGuide.h"
 
 int main(int argc, char** argv) {
     const char* mode = argc == 2 ? argv[1] : "";

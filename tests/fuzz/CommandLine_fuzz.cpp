@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "startup/CommandLine.h"
+#include "common/CommandLine.h"
 
 using namespace zarnek;
 

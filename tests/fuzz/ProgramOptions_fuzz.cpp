@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Settings.h"
 #include "linux/Options.h"
-#include "startup/Settings.h"
 
 using namespace zarnek;
 

@@ -24,7 +24,7 @@
 #include <new>
 #include <thread>
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 #include "saver/RunDriver.h"
 #include "saver/SceneMath.h"
 #include "surface/PixelSurface.h"

@@ -22,11 +22,12 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
+#include "common/SaverSettings.h"
+#include "common/Settings.h"
 #include "saver/FramePacer.h"
 #include "saver/Scene.h"
 #include "saver/SceneMath.h"
-#include "startup/Settings.h"
 
 using namespace zarnek;
 

@@ -1,4 +1,4 @@
-#include "settings_dialog/DialogLayout.h"
+#include "common/DialogLayout.h"
 
 #include <gtest/gtest.h>
 

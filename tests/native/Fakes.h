@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/SaverSettings.h"
 #include "model/Random.h"
 #include "model/TickClock.h"
-#include "startup/SaverSettings.h"
 #include "surface/DrawSurface.h"
 
 namespace zarnek::testing {

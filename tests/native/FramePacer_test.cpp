@@ -1,3 +1,4 @@
+#include "common/SaverSettings.h"
 #include "saver/FramePacer.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "ModelFixture.h"
 #include "RainRun.h"
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 namespace {

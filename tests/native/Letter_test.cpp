@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelFixture.h"
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 namespace {

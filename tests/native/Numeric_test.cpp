@@ -1,4 +1,4 @@
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "startup/OSVersionName.h"
+#include "common/OSVersionName.h"
 
 #include <gtest/gtest.h>
 

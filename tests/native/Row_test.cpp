@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelFixture.h"
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "RainRun.h"
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek {
 namespace {

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "Fakes.h"
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 #include "model/Random.h"
 
 namespace zarnek {

@@ -1,12 +1,12 @@
-#include "startup/SettingsGuide.h"
+#include "common/SettingsGuide.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "settings_dialog/DialogLayout.h"
-#include "startup/Settings.h"
+#include "common/DialogLayout.h"
+#include "common/Settings.h"
 
 namespace zarnek {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "win32/Win32Handles.h"
+#include "windows/Win32Handles.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "Harness.h"
-#include "settings_dialog/DialogLayout.h"
-#include "settings_dialog/SettingForm.h"
-#include "startup/WideText.h"
+#include "common/DialogLayout.h"
+#include "windows/SettingForm.h"
+#include "windows/WideText.h"
 
 namespace zarnek::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include "Harness.h"
 
-#include "startup/RegistryStore.h"
-#include "win32/SaverWatch.h"
+#include "windows/RegistryStore.h"
+#include "windows/SaverWatch.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/Win32Handles.h"
+#include "windows/Win32Handles.h"
 
 namespace zarnek::testing {
 

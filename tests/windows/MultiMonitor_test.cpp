@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "Harness.h"
-#include "saver/SSForm.h"
+#include "windows/SSForm.h"
 
 namespace zarnek::testing {
 namespace {

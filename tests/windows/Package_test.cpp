@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "Harness.h"
-#include "startup/Version.h"
+#include "common/Version.h"
 
 namespace zarnek::testing {
 namespace {

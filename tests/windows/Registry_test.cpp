@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
-#include "startup/RegistryStore.h"
-#include "startup/Settings.h"
+#include "common/Settings.h"
+#include "windows/RegistryStore.h"
 
 namespace zarnek::testing {
 namespace {

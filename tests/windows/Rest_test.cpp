@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Harness.h"
-#include "saver/SSForm.h"
-#include "win32/SaverWatch.h"
+#include "windows/SSForm.h"
+#include "windows/SaverWatch.h"
 
 namespace zarnek::testing {
 namespace {

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "Harness.h"
-#include "assets/resource.h"
-#include "saver/SSForm.h"
-#include "surface/clsDC.h"
+#include "windows/SSForm.h"
+#include "windows/clsDC.h"
+#include "windows/resource.h"
 
 namespace zarnek::testing {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <commctrl.h>
 
-#include "assets/resource.h"
-#include "settings_dialog/DialogLayout.h"
-#include "settings_dialog/SettingForm.h"
-#include "startup/MessageTexts.h"
-#include "startup/WideText.h"
+#include "common/DialogLayout.h"
+#include "common/MessageTexts.h"
+#include "windows/SettingForm.h"
+#include "windows/WideText.h"
+#include "windows/resource.h"
 
 namespace zarnek::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Harness.h"
-#include "saver/SSForm.h"
-#include "settings_dialog/SettingForm.h"
+#include "windows/SSForm.h"
+#include "windows/SettingForm.h"
 
 namespace zarnek::testing {
 namespace {

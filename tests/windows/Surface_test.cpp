@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Harness.h"
-#include "assets/resource.h"
-#include "surface/clsDC.h"
+#include "windows/clsDC.h"
+#include "windows/resource.h"
 
 namespace zarnek::testing {
 namespace {

@@ -4,7 +4,7 @@
 // closes. No crash exit code, no hang, and the store stays as it was unless the dialog stored it.
 //
 // ZARNEK_SWEEP_COUNT (default 12) and ZARNEK_SWEEP_SEED (default 1) choose the starts; start i
-// of a seed is the same configuration every time. tools/wine_sweep.sh runs a long sweep.
+// of a seed is the same configuration every time. tools/windows/wine_sweep.sh runs a long sweep.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include <sstream>
 
 #include "Harness.h"
-#include "saver/SSForm.h"
-#include "settings_dialog/DialogLayout.h"
-#include "settings_dialog/SettingForm.h"
-#include "startup/MessageTexts.h"
-#include "startup/RegistryStore.h"
-#include "startup/Settings.h"
-#include "startup/WideText.h"
+#include "common/DialogLayout.h"
+#include "common/MessageTexts.h"
+#include "common/Settings.h"
+#include "windows/RegistryStore.h"
+#include "windows/SSForm.h"
+#include "windows/SettingForm.h"
+#include "windows/WideText.h"
 
 namespace zarnek::testing {
 namespace {

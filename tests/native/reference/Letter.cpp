@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek::reference {
 

@@ -1,6 +1,6 @@
 #include "reference/Row.h"
 
-#include "model/Numeric.h"
+#include "common/Numeric.h"
 
 namespace zarnek::reference {
 

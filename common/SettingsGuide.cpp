@@ -1,0 +1,172 @@
+#include "common/SettingsGuide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "common/DialogLayout.h"
+#include "common/SaverSettings.h"
+#include "common/Version.h"
+
+namespace zarnek {
+namespace {
+
+const SettingDescription* SettingShownBy(std::string_view control) {
+    for (const SettingDescription& d : kSettings)
+        if (!d.Control.empty() && d.Control == control) return &d;
+    return nullptr;
+}
+
+// The labels on a control's line of the dialog, left to right.
+std::vector<const ControlSpec*> LabelsBeside(const ControlSpec& control) {
+    std::vector<const ControlSpec*> labels;
+    for (const ControlSpec& c : DialogControls())
+        if (c.Kind == ControlKind::Label && c.Top == control.Top) labels.push_back(&c);
+    std::sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->Left < b->Left; });
+    return labels;
+}
+
+std::string DefaultText(const SettingDescription& d) {
+    const SaverSettingsRecord defaults;
+    return std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { return std::string(defaults.*f ? "on" : "off"); },
+                                 [&](int32_t SaverSettingsRecord::*f) { return std::to_string(defaults.*f); },
+                                 [&](float SaverSettingsRecord::*f) {
+                                     return std::to_string(std::lround(static_cast<double>(defaults.*f) * 100));
+                                 }},
+                      d.Field);
+}
+
+std::string Number(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+SettingsGuideRow BarRow(const ControlSpec& bar, const SettingDescription& d) {
+    std::string caption, low, high;
+    for (const ControlSpec* label : LabelsBeside(bar)) {
+        if (label->Left > bar.Left)
+            high = label->Text;
+        else if (caption.empty())
+            caption = label->Text;
+        else
+            low = label->Text;
+    }
+    std::string range = std::to_string(bar.Min) + " to " + std::to_string(bar.Max);
+    if (std::holds_alternative<float SaverSettingsRecord::*>(d.Field)) {
+        range += " (100 stands for 1.0)";
+        if (d.Key == "Speed")
+            range += ": a frame every " + Number(FramePeriod(bar.Min / 100.0)) + " to " +
+                     Number(FramePeriod(bar.Max / 100.0)) + " ms";
+    }
+    return {std::string(d.Key), caption + " (" + low + " / " + high + ")", std::string(d.Meaning), range,
+            DefaultText(d)};
+}
+
+// The character kinds: four push buttons after their caption, each adding its bit to the mask.
+SettingsGuideRow CharacterRow(const ControlSpec& first) {
+    const SettingDescription& d = kSettings[SettingIndex("Character")];
+    std::string buttons, bits;
+    int bit = 1;
+    for (const ControlSpec& c : DialogControls()) {
+        if (c.Kind != ControlKind::PushLikeCheckBox) continue;
+        buttons += (buttons.empty() ? "" : " / ") + std::string(c.Text);
+        bits += (bits.empty() ? "" : ", ") + std::string(c.Text) + " " + std::to_string(bit);
+        bit *= 2;
+    }
+    std::string caption = LabelsBeside(first).front()->Text;
+    return {std::string(d.Key), caption + " (" + buttons + ")", std::string(d.Meaning),
+            "0 to " + std::to_string(bit - 1) + ", the sum of the pressed buttons: " + bits, DefaultText(d)};
+}
+
+// A list's entries, each standing for its place in the list.
+SettingsGuideRow ListRow(const ControlSpec& list, const SettingDescription& d) {
+    std::string entries, places;
+    for (size_t i = 0; i < list.Items.size(); ++i) {
+        entries += (i ? " / " : "") + std::string(list.Items[i]);
+        places += (i ? ", " : "") + std::string(list.Items[i]) + " " + std::to_string(list.Min + static_cast<int32_t>(i));
+    }
+    return {std::string(d.Key), std::string(LabelsBeside(list).front()->Text) + " (" + entries + ")",
+            std::string(d.Meaning),
+            std::to_string(list.Min) + " to " + std::to_string(list.Max) + ", the chosen entry: " + places,
+            DefaultText(d)};
+}
+
+}  // namespace
+
+std::vector<SettingsGuideRow> SettingsGuide() {
+    std::vector<SettingsGuideRow> rows;
+    bool characterShown = false;
+    for (const ControlSpec& c : DialogControls()) {
+        const SettingDescription* d = SettingShownBy(c.Name);
+        if (c.Kind == ControlKind::CheckBox && d)
+            rows.push_back({std::string(d->Key), c.Text, std::string(d->Meaning), "on or off", DefaultText(*d)});
+        else if (c.Kind == ControlKind::ScrollBar && d)
+            rows.push_back(BarRow(c, *d));
+        else if (c.Kind == ControlKind::DropDownList && d)
+            rows.push_back(ListRow(c, *d));
+        else if (c.Kind == ControlKind::PushLikeCheckBox && !characterShown) {
+            rows.push_back(CharacterRow(c));
+            characterShown = true;
+        }
+    }
+    return rows;
+}
+
+std::vector<ControlTip> ControlTips() {
+    const std::vector<SettingsGuideRow> rows = SettingsGuide();
+    auto settingTip = [&](std::string_view key) -> std::string {
+        for (const SettingsGuideRow& r : rows)
+            if (r.Key == key)
+                return r.Key + ": " + r.Meaning + ".\nRange: " + r.Range + ". Default: " + r.Default + ".";
+        return {};
+    };
+    // What a control says by itself; empty for a caption, which explains what stands on its line.
+    auto ownTip = [&](const ControlSpec& c) -> std::string {
+        if (const SettingDescription* d = SettingShownBy(c.Name)) return settingTip(d->Key);
+        switch (c.Kind) {
+            case ControlKind::PushLikeCheckBox: return settingTip("Character");
+            case ControlKind::MultiLineText:
+                return "Messages: text that falls as highlighted letters, one message a line. Only lines of "
+                       "printable ASCII are shown, and only when MessageRate is above 0.";
+            case ControlKind::PushButton:
+                return "Stores every setting and closes the dialog, as the close button does; there is no "
+                       "Cancel. Changes take effect the next time the saver starts.";
+            default: return {};
+        }
+    };
+    std::vector<ControlTip> tips;
+    for (const ControlSpec& c : DialogControls()) {
+        std::string text = ownTip(c);
+        if (c.Kind == ControlKind::Label) {
+            for (const ControlSpec& other : DialogControls())
+                if (text.empty() && other.Kind != ControlKind::Label && other.Top == c.Top) text = ownTip(other);
+        }
+        // The title band stands alone on its lines.
+        if (text.empty() && c.Font != FontKind::Default)
+            text = "ZarnekStyle " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+                   std::to_string(kVersionRevision) + " settings. Point at a control, or tab to it, for what it does.";
+        if (!text.empty()) tips.push_back({c.Name, text});
+    }
+    return tips;
+}
+
+std::string SettingsGuideMarkdown(const std::vector<SettingsGuideRow>& rows) {
+    std::string text = "| Setting | Dialog caption | Meaning | Range | Default |\n|---|---|---|---|---|\n";
+    for (const SettingsGuideRow& r : rows)
+        text += "| `" + r.Key + "` | " + r.Caption + " | " + r.Meaning + " | " + r.Range + " | " + r.Default + " |\n";
+    return text;
+}
+
+std::string SettingsGuideText(const std::vector<SettingsGuideRow>& rows) {
+    std::string text;
+    for (const SettingsGuideRow& r : rows) {
+        if (!text.empty()) text += "\n";
+        text += r.Key + ": " + r.Caption + "\n    " + r.Meaning + "\n    Range: " + r.Range + ". Default: " +
+                r.Default + ".\n";
+    }
+    return text;
+}
+
+}  // namespace zarnek

@@ -1,0 +1,78 @@
+#pragma once
+// The settings dialog: shows every setting and the messages, and stores all of them whenever it
+// closes, however it is closed.
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/Settings.h"
+#include "windows/Win32Handles.h"
+#include "windows/WindowProcedure.h"
+
+namespace zarnek {
+
+class SettingForm {
+public:
+    static constexpr wchar_t kClassName[] = L"ZarnekStyleSSSettingForm";
+    static constexpr wchar_t kTitle[] = L"ZarnekStyleSSSettingForm";
+    // The face of the font the program carries (assets/ZarnekStyleDialog.ttf), for systems
+    // without a Japanese user-interface face.
+    static constexpr wchar_t kCarriedFace[] = L"ZarnekStyle Dialog";
+
+    // Shows the dialog and runs it until it has closed; returns the process's exit code.
+    static int Run(SettingsStore& store);
+
+private:
+    explicit SettingForm(SettingsStore& store) : store_(store) {}
+
+    template <class T>
+    friend LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void Create();
+    // The faces of the captions and of the title, version and OK; loads the carried font where the
+    // system has no Japanese user-interface face.
+    void ChooseFaces();
+    // A tooltip for every control, on hover (tips_) and when the keyboard brings the focus to it
+    // (focusTip_).
+    void AddTips();
+    // Shows the focused control's tip when a key moved the focus to it; hides it when anything
+    // else moved the focus.
+    void FollowFocus(bool byKey);
+    // Places every control and sets its font for `dpi` dots per inch.
+    void Layout(int dpi);
+    void WidenTitle();
+    void OnLoad();
+    void OnClose();
+    // One walk over the settings and their controls: shows `values` in the controls, or reads the
+    // controls into them.
+    void Exchange(DialogValues& values, bool readControls) const;
+    void OnScroll(HWND bar, int request);
+    // Raises std::out_of_range for a name that is not a control.
+    HWND Control(std::string_view name) const;
+    void Tick(std::string_view name, bool on) const;
+    bool Ticked(std::string_view name) const;
+    int32_t BarValue(std::string_view name) const;
+    static bool IsList(std::string_view name);
+    int32_t ListChoice(std::string_view name) const;
+    // Whether a drop-down list shows its entries.
+    bool ListOpen() const;
+
+    SettingsStore& store_;
+    HWND hwnd_ = nullptr;
+    std::map<std::string, HWND, std::less<>> controls_;
+    std::map<HWND, std::wstring> tipTexts_;
+    HWND tips_ = nullptr, focusTip_ = nullptr, lastFocus_ = nullptr;
+    UniqueFontResource carriedFont_;
+    std::wstring captionFace_, titleFace_;
+    UniqueFont uiFont_, titleFont_, versionFont_, buttonFont_;
+    UniqueBrush black_;
+    UniqueIcon icon_;
+    bool closed_ = false;
+    bool titleWidened_ = false;
+};
+
+}  // namespace zarnek
