@@ -24,6 +24,7 @@ add_library(zarnek_win32 STATIC
   windows/ImageDecoder.cpp
   windows/clsDC.cpp
   windows/SSForm.cpp
+  windows/WinMonitors.cpp
   windows/SettingForm.cpp
 )
 target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid)
