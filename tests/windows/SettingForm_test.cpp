@@ -7,10 +7,16 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "assets/resource.h"
 #include "settings_dialog/DialogLayout.h"
 #include "settings_dialog/SettingForm.h"
 #include "startup/MessageTexts.h"
+#include "startup/RegistryStore.h"
+#include "startup/SettingsGuide.h"
 #include "startup/WideText.h"
 
 namespace zarnek::testing {
@@ -295,7 +301,7 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
     EXPECT_EQ(TextOf(list), L"メインモニターのみ");
     EXPECT_TRUE(Ticked(dialog, "cheScaleWithDisplay"));
     auto focusReaches = [&](HWND want) {
-        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, 3000) == want;
+        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, kReachWithinMs) == want;
     };
     RECT r;
     GetWindowRect(Named(dialog, "texMessages"), &r);
@@ -304,15 +310,15 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
     PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(list)) << "the list follows the message box";
     PressKey(VK_UP);
-    PumpFor(300);
-    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 1 ? list : nullptr; }, kReachWithinMs))
+        << "Up chooses the entry above: " << Chosen(dialog, "cmbMonitors");
     PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(scale));
     PressKey(VK_SPACE);
     PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(Named(dialog, "CommOK")));
     PressKey(VK_RETURN);
-    ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Monitors"), L"1");
     EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"False");
 
@@ -332,12 +338,12 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
                     if (ClassOf(w) == L"ComboLBox") return w;
                 return nullptr;
             },
-            3000);
+            kReachWithinMs);
     };
     HWND entries = openList();
     ASSERT_TRUE(entries) << "a click opens the list";
     PressKey(VK_ESCAPE);
-    EXPECT_EQ(WaitFor([&] { return IsWindowVisible(entries) ? nullptr : entries; }, 3000), entries)
+    EXPECT_EQ(WaitFor([&] { return IsWindowVisible(entries) ? nullptr : entries; }, kReachWithinMs), entries)
         << "Escape closes the open list";
     EXPECT_FALSE(again.WaitForExit(500)) << "and not the dialog";
     EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
@@ -349,16 +355,16 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
     ClientToScreen(entries, &last);
     MovePointer(last.x, last.y);
     Click();
-    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 2 ? list : nullptr; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 2 ? list : nullptr; }, kReachWithinMs))
         << "a click on the last entry chooses it";
     GetWindowRect(Named(dialog, "cheScaleWithDisplay"), &r);
     MovePointer(r.left + 6, (r.top + r.bottom) / 2);
     Click();
-    EXPECT_TRUE(WaitFor([&] { return Ticked(dialog, "cheScaleWithDisplay") ? list : nullptr; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Ticked(dialog, "cheScaleWithDisplay") ? list : nullptr; }, kReachWithinMs));
     GetWindowRect(Named(dialog, "CommOK"), &r);
     MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Click();
-    ASSERT_EQ(again.WaitForExit(5000), std::optional<DWORD>(0));
+    ASSERT_EQ(again.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Monitors"), L"2");
     EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"True");
 }
@@ -448,6 +454,13 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
     SaverProcess saver(L"/c");
     HWND dialog = WaitForDialog(saver);
     ASSERT_TRUE(dialog);
+    // Every control with a tip is a tool of the pointer's tip window; the keyboard's has one tool,
+    // which it moves from control to control.
+    std::vector<LRESULT> tools;
+    for (HWND w : saver.TopLevelWindows())
+        if (ClassOf(w) == TOOLTIPS_CLASSW) tools.push_back(SendMessageW(w, TTM_GETTOOLCOUNT, 0, 0));
+    std::sort(tools.begin(), tools.end());
+    EXPECT_EQ(tools, (std::vector<LRESULT>{1, static_cast<LRESULT>(ControlTips().size())}));
     PumpFor(500);
     EXPECT_FALSE(ShownTip(saver, 0)) << "no tip before the pointer or the keyboard asks";
 
@@ -491,6 +504,56 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
         << "the tip follows the focus: " << Narrow(TextOf(tip));
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+}
+
+bool FaceInstalled(const wchar_t* face) {
+    LOGFONTW query{};
+    query.lfCharSet = SHIFTJIS_CHARSET;
+    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    WindowDC screen(nullptr);
+    EnumFontFamiliesExW(
+        screen.get(), &query,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+// With a Japanese face installed, as IPAPGothic is in the test session, the captions are set in it:
+// the carried font is for systems without one. The dialog runs on a thread of this process, since
+// GetObject reads no other process's font.
+TEST(SettingForm, CaptionsTakeAnInstalledJapaneseFace) {
+    ASSERT_TRUE(FaceInstalled(L"IPAPGothic"));
+    ClearStore();
+    RegistryStore store;
+    std::atomic<DWORD> thread{0};
+    std::thread shown([&] {
+        thread = GetCurrentThreadId();
+        SettingForm::Run(store);
+    });
+    const HWND dialog = WaitFor([] {
+        const HWND w = FindWindowW(SettingForm::kClassName, nullptr);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        return w && owner == GetCurrentProcessId() && IsWindowVisible(w) ? w : nullptr;
+    });
+    const auto& designs = DialogControls();
+    for (size_t i = 0; dialog && i < designs.size(); ++i) {
+        if (designs[i].Font != FontKind::Default || designs[i].Kind == ControlKind::ScrollBar) continue;
+        SCOPED_TRACE(designs[i].Name);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(Named(dialog, designs[i].Name), WM_GETFONT, 0, 0));
+        LOGFONTW face{};
+        EXPECT_EQ(GetObjectW(font, sizeof face, &face), static_cast<int>(sizeof face));
+        EXPECT_STRNE(face.lfFaceName, SettingForm::kCarriedFace);
+        EXPECT_TRUE(FaceInstalled(face.lfFaceName)) << Narrow(face.lfFaceName);
+    }
+    EXPECT_TRUE(dialog);
+    if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
+    else PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    shown.join();
 }
 
 // The font carried for systems without a Japanese face, taken from the program as it ships.
