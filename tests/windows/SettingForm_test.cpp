@@ -156,7 +156,7 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0);
 
         PostMessageW(dialog, WM_CLOSE, 0, 0);
-        EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
         auto written = SectionSnapshot(L"Settings");
         EXPECT_EQ(written.size(), kSettings.size());
         EXPECT_EQ(Stored(L"Alpha"), L"True");
@@ -193,7 +193,7 @@ TEST(SettingForm, StoredValuesShowAndOffRangeValuesAreClamped) {
     EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0) << "a number that names no entry";
     EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"A\r\nB");
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Character"), L"5");
     EXPECT_EQ(Stored(L"LifeLength"), L"100");
     EXPECT_EQ(Stored(L"Monitors"), L"0");
@@ -229,7 +229,7 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
         std::wstring text = L"A" + std::to_wstring(step) + L"\r\nB";
         SetWindowTextW(Named(dialog, "texMessages"), text.c_str());
         way.close(dialog);
-        ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
         EXPECT_EQ(Stored(L"Destroy"), destroy ? L"False" : L"True");
         EXPECT_EQ(Stored(L"Speed"), std::to_wstring(speed + 1));
         EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
@@ -245,7 +245,7 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
         EXPECT_EQ(Bar(reopened, "scrSpeed"), speed + 1);
         EXPECT_EQ(TextOf(Named(reopened, "texMessages")), text);
         PostMessageW(reopened, WM_CLOSE, 0, 0);
-        ASSERT_EQ(again.WaitForExit(5000), std::optional<DWORD>(0));
+        ASSERT_EQ(again.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     }
 }
 
@@ -255,7 +255,7 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
     ASSERT_TRUE(dialog);
     HWND box = Named(dialog, "texMessages"), ok = Named(dialog, "CommOK");
     auto focusReaches = [&](HWND want) {
-        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, 3000) == want;
+        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, kReachWithinMs) == want;
     };
 
     RECT r;
@@ -264,8 +264,8 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
     Click();
     ASSERT_TRUE(focusReaches(box));
     for (WORD key : {WORD{'A'}, WORD{'B'}, WORD{VK_RETURN}, WORD{'C'}}) PressKey(key);
-    PumpFor(300);
-    EXPECT_EQ(TextOf(box), L"ab\r\nc") << "Enter in the message box starts a new line";
+    EXPECT_TRUE(WaitFor([&] { return TextOf(box) == L"ab\r\nc" ? box : nullptr; }, kReachWithinMs))
+        << "Enter in the message box starts a new line: " << Narrow(TextOf(box));
 
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(saver.WaitForExit(500)) << "Escape in the message box closes nothing";
@@ -283,7 +283,7 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
     for (int i = 0; i < 3; ++i) PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(ok));
     PressKey(VK_RETURN);
-    ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0)) << "Enter on OK closes";
+    ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0)) << "Enter on OK closes";
     EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
     EXPECT_EQ(SectionSnapshot(L"Messages"), (std::vector<std::pair<std::wstring, std::wstring>>{
                                                 {L"dummy", L"dummy"}, {L"msg0", L"ab"}, {L"msg1", L"c"}}));
@@ -415,7 +415,7 @@ TEST(SettingForm, OnWindows95AlphaBlendingIsGreyedAndKeepsTheStoredValue) {
         PumpFor(300);
         EXPECT_EQ(Ticked(dialog, "cheAlphaBlend"), alpha == L"True") << "a click changes nothing";
         PostMessageW(dialog, WM_CLOSE, 0, 0);
-        ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
         EXPECT_EQ(Stored(L"Alpha"), alpha);
     }
 }
@@ -435,7 +435,7 @@ TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     EXPECT_EQ(speed.right - speed.left, 344);  // 3435 twips: 343.5, to the nearest pixel
     EXPECT_EQ(PlaceInClient(Named(dialog, "labTitle")).right, 720);
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
 }
 
 }  // namespace
@@ -475,22 +475,22 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
         const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         MovePointer(at.x - 2, at.y);
         MovePointer(at.x, at.y);
-        HWND tip = ShownTip(saver, 5000);
+        HWND tip = ShownTip(saver, kReachWithinMs);
         ASSERT_TRUE(tip) << "no tip where the pointer rests";
         EXPECT_EQ(Narrow(TextOf(tip)).rfind(rest.tipStart, 0), 0u) << Narrow(TextOf(tip));
         RECT t;
         GetWindowRect(tip, &t);
         EXPECT_LT(std::abs(t.top - at.y), 60) << "beside the pointer";
         MovePointer(right, bottom);
-        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(tip) ? nullptr : tip; }, 5000)) << "gone with the pointer";
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(tip) ? nullptr : tip; }, kReachWithinMs)) << "gone with the pointer";
     }
 
     // The keyboard: Tab from the dialog itself goes to the first check box.
     SetForegroundWindow(dialog);
     PressKey(VK_TAB);
     HWND first = Named(dialog, "cheAlphaBlend");
-    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == first ? first : nullptr; }, 3000), first);
-    HWND tip = ShownTip(saver, 3000);
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == first ? first : nullptr; }, kReachWithinMs), first);
+    HWND tip = ShownTip(saver, kReachWithinMs);
     ASSERT_TRUE(tip) << "no tip for the control the keyboard reached";
     EXPECT_EQ(Narrow(TextOf(tip)).rfind("Alpha: Glyphs fade in and out", 0), 0u) << Narrow(TextOf(tip));
     RECT box, t;
@@ -499,11 +499,11 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
     EXPECT_GE(t.top, box.bottom) << "under the control, its caption left free";
     PressKey(VK_TAB);
     HWND second = Named(dialog, "cheUseMostTopWindow");
-    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == second ? second : nullptr; }, 3000), second);
-    EXPECT_TRUE(WaitFor([&] { return Narrow(TextOf(tip)).rfind("MostTopWindow: ", 0) == 0 ? tip : nullptr; }, 3000))
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == second ? second : nullptr; }, kReachWithinMs), second);
+    EXPECT_TRUE(WaitFor([&] { return Narrow(TextOf(tip)).rfind("MostTopWindow: ", 0) == 0 ? tip : nullptr; }, kReachWithinMs))
         << "the tip follows the focus: " << Narrow(TextOf(tip));
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
 }
 
 bool FaceInstalled(const wchar_t* face) {
