@@ -17,6 +17,7 @@ packages=(
   git unzip
   libx11-dev libxext-dev libxrandr-dev libjpeg62-turbo-dev x11-xserver-utils
   dpkg-dev lintian man-db xscreensaver
+  stress-ng  # load beside the tests: they must hold on a busy machine
 )
 
 missing=()

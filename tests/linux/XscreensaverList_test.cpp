@@ -1,5 +1,5 @@
 // The entry in the user's xscreensaver list: where it goes in each form the list takes, that it
-// goes in once, and the file's backup, mode and link.
+// goes in once, and the file's backup, mode, link and its replacement whole.
 
 #include <gtest/gtest.h>
 
@@ -158,6 +158,18 @@ TEST_F(XscreensaverFile, ChangedFileKeepsItsModeAndABackup) {
     EXPECT_EQ(Mode(home_ / ".xscreensaver.bak"), 0600u);
     EXPECT_EQ(Read(file), *WithZarnekEntry(before, std::nullopt, ""));
     EXPECT_FALSE(fs::exists(home_ / ".xscreensaver.zarnekstyle-new"));
+}
+
+// Replaced whole, never rewritten where it lies: whoever holds the old file (xscreensaver reading
+// it, a hard link) keeps its whole old text.
+TEST_F(XscreensaverFile, ReplacedNotRewritten) {
+    const fs::path file = home_ / ".xscreensaver";
+    const std::string before = "programs: qix\n";
+    Write(file, before);
+    fs::create_hard_link(file, home_ / "held");
+    Add();
+    EXPECT_EQ(Read(home_ / "held"), before);
+    EXPECT_EQ(Read(file), *WithZarnekEntry(before, std::nullopt, ""));
 }
 
 TEST_F(XscreensaverFile, LinkedFileIsEditedWhereItLies) {

@@ -576,8 +576,12 @@ TEST(RunDriver, PointerRule) {
     }
 }
 
-// Far beyond the dialog's ranges: 3.5 million streams of 4 x 4 glyphs, seconds of set-up. A stop
-// between its slices ends it at once.
+// Far beyond the dialog's ranges: 3.5 million streams of 4 x 4 glyphs, some 860 slices, seconds of
+// set-up. A stop between its slices ends it at once: no turn after it, and the set-up returns in a
+// small part of the time its remaining slices would take at the pace of the slices before the stop,
+// timed in the same run and so on a machine as busy as the one that times the stop. Letting go of
+// what was made is not free either (under ThreadSanitizer, the untouched reserve of the streams
+// alone takes seconds), so the bound is not a fixed time.
 TEST(RunDriver, StopDuringAHugeSetUpEndsItAtOnce) {
     SaverSettingsRecord settings;
     settings.LetterWidth = settings.LetterHeight = 4;
@@ -586,18 +590,31 @@ TEST(RunDriver, StopDuringAHugeSetUpEndsItAtOnce) {
     ScriptedRun r(settings, {}, {});
     r.host.width = 1920;
     r.host.height = 1080;
-    std::chrono::steady_clock::time_point stopped;
-    int turnsAfterSurfaces = 0;
+    using Clock = std::chrono::steady_clock;
+    constexpr int kTurns = 12;
+    // The first turn after the surfaces may still come while they are handed over; from the second
+    // on, one slice of streams lies between two turns.
+    std::vector<Clock::time_point> turnsAt;
     r.host.onTurn = [&](int) {
-        if (r.stage->makersDone.load(kRelaxed) == 0 || ++turnsAfterSurfaces < 4) return;
-        r.driver->Stop();
-        stopped = std::chrono::steady_clock::now();
+        if (r.stage->makersDone.load(kRelaxed) == 0) return;
+        turnsAt.push_back(Clock::now());
+        if (turnsAt.size() == kTurns) r.driver->Stop();
     };
     EXPECT_FALSE(r.driver->SetUp());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count();
-    RecordProperty("StopToReturnMs", std::to_string(ms));
-    EXPECT_EQ(turnsAfterSurfaces, 4);
-    EXPECT_LT(ms, 1000) << "a stop must end the set-up at once, not after its seconds of work";
+    const Clock::time_point returned = Clock::now();
+    ASSERT_EQ(turnsAt.size(), size_t{kTurns}) << "no turn after the stop";
+    auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    const double stopToReturnMs = ms(turnsAt.back(), returned);
+    const double sliceMs = ms(turnsAt[1], turnsAt.back()) / (kTurns - 2);
+    const int64_t streams = int64_t{MaxRowIndexFor(1920, 1080, 4, 4, 400, true, true)} + 1;
+    const double slices = std::ceil(static_cast<double>(streams) / static_cast<double>(RunTuning{}.StreamsPerSlice));
+    const double remainingMs = (slices - kTurns) * sliceMs;
+    RecordProperty("StopToReturnMs", std::to_string(stopToReturnMs));
+    RecordProperty("RemainingSetUpMs", std::to_string(remainingMs));
+    EXPECT_LT(stopToReturnMs, remainingMs / 4)
+        << "a stop must end the set-up at once, not after its seconds of work (" << sliceMs << " ms a slice)";
 }
 
 TEST(FramePacer, WaitMs) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,68 @@ bool IsCaption(ControlKind kind) {
            kind == ControlKind::PushButton;
 }
 
+struct Caption {
+    std::string name;
+    RECT place;  // in the dialog's client area
+};
+
+std::vector<Caption> CaptionsOf(HWND dialog) {
+    std::vector<Caption> captions;
+    const auto& designs = DialogControls();
+    for (size_t i = 0; i < designs.size(); ++i) {
+        if (!IsCaption(designs[i].Kind)) continue;
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, 100 + static_cast<int>(i)), &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        captions.push_back({designs[i].Name, r});
+    }
+    return captions;
+}
+
+bool AwaitsPaint(HWND dialog) {
+    if (GetUpdateRect(dialog, nullptr, FALSE)) return true;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c) && GetUpdateRect(c, nullptr, FALSE)) return true;
+    return false;
+}
+
+Screenshot ShotOf(HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    WindowDC screen(nullptr);
+    return CaptureDC(screen.get(), client.right, client.bottom, origin.x, origin.y);
+}
+
+bool Inked(const Screenshot& shot, const std::vector<Caption>& captions) {
+    return std::all_of(captions.begin(), captions.end(),
+                       [&](const Caption& c) { return InkOf(shot, c.place).Count >= 20; });
+}
+
+bool SameCaptions(const Screenshot& a, const Screenshot& b, const std::vector<Caption>& captions) {
+    for (const Caption& c : captions)
+        for (int y = c.place.top; y < c.place.bottom; ++y)
+            for (int x = c.place.left; x < c.place.right; ++x)
+                if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+// The dialog as painted: nothing of it waits for a paint, and two pictures in a row show every
+// caption inked, and inked alike. A dialog that never gets there gives its last picture.
+Screenshot PaintedShotOf(HWND dialog, const std::vector<Caption>& captions) {
+    const DWORD start = GetTickCount();
+    std::optional<Screenshot> last;
+    for (;;) {
+        const bool settled = !AwaitsPaint(dialog);
+        Screenshot shot = ShotOf(dialog);
+        const bool done = settled && Inked(shot, captions) && last && SameCaptions(*last, shot, captions);
+        if (done || GetTickCount() - start >= kReachWithinMs) return shot;
+        last = settled ? std::optional(std::move(shot)) : std::nullopt;
+        PumpFor(50);
+    }
+}
+
 TEST(DialogReading, EveryCaptionDrawsAsInTheJapaneseReference) {
     const std::wstring shotPath = Environment(L"ZARNEK_DIALOG_SHOT");
     ASSERT_FALSE(shotPath.empty()) << "run by CTest, which names the picture's place";
@@ -111,30 +174,11 @@ TEST(DialogReading, EveryCaptionDrawsAsInTheJapaneseReference) {
     HWND dialog = saver.WaitForWindow(
         [](HWND w) { return ClassOf(w) == SettingForm::kClassName && IsWindowVisible(w); });
     ASSERT_TRUE(dialog);
-    PumpFor(1500);
-    RECT client;
-    GetClientRect(dialog, &client);
-    POINT origin{0, 0};
-    ClientToScreen(dialog, &origin);
-    WindowDC screen(nullptr);
-    const Screenshot shot = CaptureDC(screen.get(), client.right, client.bottom, origin.x, origin.y);
+    const std::vector<Caption> captions = CaptionsOf(dialog);
+    const Screenshot shot = PaintedShotOf(dialog, captions);
     Save(shot, shotPath);
-
-    struct Caption {
-        std::string name;
-        RECT place;
-    };
-    std::vector<Caption> captions;
-    const auto& designs = DialogControls();
-    for (size_t i = 0; i < designs.size(); ++i) {
-        if (!IsCaption(designs[i].Kind)) continue;
-        RECT r;
-        GetWindowRect(GetDlgItem(dialog, 100 + static_cast<int>(i)), &r);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-        captions.push_back({designs[i].Name, r});
-    }
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
 
     for (const Caption& c : captions) EXPECT_GE(InkOf(shot, c.place).Count, 20) << c.name << " is blank";
     if (referencePath.empty()) return;  // this is the reference

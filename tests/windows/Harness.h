@@ -16,8 +16,11 @@
 namespace zarnek::testing {
 
 // How long a window may take to appear. Generous, because a Wine start on a busy machine can
-// take several seconds; a window that does appear ends the wait at once.
-inline constexpr DWORD kAppearWithinMs = 30000;
+// take half a minute and more; a window that does appear ends the wait at once.
+inline constexpr DWORD kAppearWithinMs = 120000;
+// How long the program may take to reach a state the test drove it to (a focus, a choice, its
+// end): as generous, for the same reason.
+inline constexpr DWORD kReachWithinMs = kAppearWithinMs;
 
 // The path of ZarnekStyle.scr, as the test session gives it.
 std::wstring ScrPath();

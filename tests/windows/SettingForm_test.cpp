@@ -7,8 +7,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "common/DialogLayout.h"
 #include "common/MessageTexts.h"
+#include "common/SettingsGuide.h"
+#include "windows/RegistryStore.h"
 #include "windows/SettingForm.h"
 #include "windows/WideText.h"
 #include "windows/resource.h"
@@ -150,7 +156,7 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0);
 
         PostMessageW(dialog, WM_CLOSE, 0, 0);
-        EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
         auto written = SectionSnapshot(L"Settings");
         EXPECT_EQ(written.size(), kSettings.size());
         EXPECT_EQ(Stored(L"Alpha"), L"True");
@@ -187,7 +193,7 @@ TEST(SettingForm, StoredValuesShowAndOffRangeValuesAreClamped) {
     EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0) << "a number that names no entry";
     EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"A\r\nB");
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Character"), L"5");
     EXPECT_EQ(Stored(L"LifeLength"), L"100");
     EXPECT_EQ(Stored(L"Monitors"), L"0");
@@ -223,7 +229,7 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
         std::wstring text = L"A" + std::to_wstring(step) + L"\r\nB";
         SetWindowTextW(Named(dialog, "texMessages"), text.c_str());
         way.close(dialog);
-        ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
         EXPECT_EQ(Stored(L"Destroy"), destroy ? L"False" : L"True");
         EXPECT_EQ(Stored(L"Speed"), std::to_wstring(speed + 1));
         EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
@@ -239,7 +245,7 @@ TEST(SettingForm, EveryWayOfClosingStoresTheChanges) {
         EXPECT_EQ(Bar(reopened, "scrSpeed"), speed + 1);
         EXPECT_EQ(TextOf(Named(reopened, "texMessages")), text);
         PostMessageW(reopened, WM_CLOSE, 0, 0);
-        ASSERT_EQ(again.WaitForExit(5000), std::optional<DWORD>(0));
+        ASSERT_EQ(again.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     }
 }
 
@@ -249,7 +255,7 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
     ASSERT_TRUE(dialog);
     HWND box = Named(dialog, "texMessages"), ok = Named(dialog, "CommOK");
     auto focusReaches = [&](HWND want) {
-        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, 3000) == want;
+        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, kReachWithinMs) == want;
     };
 
     RECT r;
@@ -258,8 +264,8 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
     Click();
     ASSERT_TRUE(focusReaches(box));
     for (WORD key : {WORD{'A'}, WORD{'B'}, WORD{VK_RETURN}, WORD{'C'}}) PressKey(key);
-    PumpFor(300);
-    EXPECT_EQ(TextOf(box), L"ab\r\nc") << "Enter in the message box starts a new line";
+    EXPECT_TRUE(WaitFor([&] { return TextOf(box) == L"ab\r\nc" ? box : nullptr; }, kReachWithinMs))
+        << "Enter in the message box starts a new line: " << Narrow(TextOf(box));
 
     PressKey(VK_ESCAPE);
     EXPECT_FALSE(saver.WaitForExit(500)) << "Escape in the message box closes nothing";
@@ -277,7 +283,7 @@ TEST(SettingForm, KeysAsAUserPressesThem) {
     for (int i = 0; i < 3; ++i) PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(ok));
     PressKey(VK_RETURN);
-    ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0)) << "Enter on OK closes";
+    ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0)) << "Enter on OK closes";
     EXPECT_EQ(SectionSnapshot(L"Settings").size(), kSettings.size());
     EXPECT_EQ(SectionSnapshot(L"Messages"), (std::vector<std::pair<std::wstring, std::wstring>>{
                                                 {L"dummy", L"dummy"}, {L"msg0", L"ab"}, {L"msg1", L"c"}}));
@@ -295,7 +301,7 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
     EXPECT_EQ(TextOf(list), L"メインモニターのみ");
     EXPECT_TRUE(Ticked(dialog, "cheScaleWithDisplay"));
     auto focusReaches = [&](HWND want) {
-        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, 3000) == want;
+        return WaitFor([&] { return FocusIn(dialog) == want ? want : nullptr; }, kReachWithinMs) == want;
     };
     RECT r;
     GetWindowRect(Named(dialog, "texMessages"), &r);
@@ -304,15 +310,15 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
     PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(list)) << "the list follows the message box";
     PressKey(VK_UP);
-    PumpFor(300);
-    EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
+    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 1 ? list : nullptr; }, kReachWithinMs))
+        << "Up chooses the entry above: " << Chosen(dialog, "cmbMonitors");
     PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(scale));
     PressKey(VK_SPACE);
     PressKey(VK_TAB);
     ASSERT_TRUE(focusReaches(Named(dialog, "CommOK")));
     PressKey(VK_RETURN);
-    ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Monitors"), L"1");
     EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"False");
 
@@ -332,12 +338,12 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
                     if (ClassOf(w) == L"ComboLBox") return w;
                 return nullptr;
             },
-            3000);
+            kReachWithinMs);
     };
     HWND entries = openList();
     ASSERT_TRUE(entries) << "a click opens the list";
     PressKey(VK_ESCAPE);
-    EXPECT_EQ(WaitFor([&] { return IsWindowVisible(entries) ? nullptr : entries; }, 3000), entries)
+    EXPECT_EQ(WaitFor([&] { return IsWindowVisible(entries) ? nullptr : entries; }, kReachWithinMs), entries)
         << "Escape closes the open list";
     EXPECT_FALSE(again.WaitForExit(500)) << "and not the dialog";
     EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 1);
@@ -349,16 +355,16 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
     ClientToScreen(entries, &last);
     MovePointer(last.x, last.y);
     Click();
-    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 2 ? list : nullptr; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return Chosen(dialog, "cmbMonitors") == 2 ? list : nullptr; }, kReachWithinMs))
         << "a click on the last entry chooses it";
     GetWindowRect(Named(dialog, "cheScaleWithDisplay"), &r);
     MovePointer(r.left + 6, (r.top + r.bottom) / 2);
     Click();
-    EXPECT_TRUE(WaitFor([&] { return Ticked(dialog, "cheScaleWithDisplay") ? list : nullptr; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Ticked(dialog, "cheScaleWithDisplay") ? list : nullptr; }, kReachWithinMs));
     GetWindowRect(Named(dialog, "CommOK"), &r);
     MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     Click();
-    ASSERT_EQ(again.WaitForExit(5000), std::optional<DWORD>(0));
+    ASSERT_EQ(again.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
     EXPECT_EQ(Stored(L"Monitors"), L"2");
     EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"True");
 }
@@ -409,7 +415,7 @@ TEST(SettingForm, OnWindows95AlphaBlendingIsGreyedAndKeepsTheStoredValue) {
         PumpFor(300);
         EXPECT_EQ(Ticked(dialog, "cheAlphaBlend"), alpha == L"True") << "a click changes nothing";
         PostMessageW(dialog, WM_CLOSE, 0, 0);
-        ASSERT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+        ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
         EXPECT_EQ(Stored(L"Alpha"), alpha);
     }
 }
@@ -429,7 +435,7 @@ TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     EXPECT_EQ(speed.right - speed.left, 344);  // 3435 twips: 343.5, to the nearest pixel
     EXPECT_EQ(PlaceInClient(Named(dialog, "labTitle")).right, 720);
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
 }
 
 }  // namespace
@@ -448,6 +454,13 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
     SaverProcess saver(L"/c");
     HWND dialog = WaitForDialog(saver);
     ASSERT_TRUE(dialog);
+    // Every control with a tip is a tool of the pointer's tip window; the keyboard's has one tool,
+    // which it moves from control to control.
+    std::vector<LRESULT> tools;
+    for (HWND w : saver.TopLevelWindows())
+        if (ClassOf(w) == TOOLTIPS_CLASSW) tools.push_back(SendMessageW(w, TTM_GETTOOLCOUNT, 0, 0));
+    std::sort(tools.begin(), tools.end());
+    EXPECT_EQ(tools, (std::vector<LRESULT>{1, static_cast<LRESULT>(ControlTips().size())}));
     PumpFor(500);
     EXPECT_FALSE(ShownTip(saver, 0)) << "no tip before the pointer or the keyboard asks";
 
@@ -462,22 +475,22 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
         const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         MovePointer(at.x - 2, at.y);
         MovePointer(at.x, at.y);
-        HWND tip = ShownTip(saver, 5000);
+        HWND tip = ShownTip(saver, kReachWithinMs);
         ASSERT_TRUE(tip) << "no tip where the pointer rests";
         EXPECT_EQ(Narrow(TextOf(tip)).rfind(rest.tipStart, 0), 0u) << Narrow(TextOf(tip));
         RECT t;
         GetWindowRect(tip, &t);
         EXPECT_LT(std::abs(t.top - at.y), 60) << "beside the pointer";
         MovePointer(right, bottom);
-        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(tip) ? nullptr : tip; }, 5000)) << "gone with the pointer";
+        EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(tip) ? nullptr : tip; }, kReachWithinMs)) << "gone with the pointer";
     }
 
     // The keyboard: Tab from the dialog itself goes to the first check box.
     SetForegroundWindow(dialog);
     PressKey(VK_TAB);
     HWND first = Named(dialog, "cheAlphaBlend");
-    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == first ? first : nullptr; }, 3000), first);
-    HWND tip = ShownTip(saver, 3000);
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == first ? first : nullptr; }, kReachWithinMs), first);
+    HWND tip = ShownTip(saver, kReachWithinMs);
     ASSERT_TRUE(tip) << "no tip for the control the keyboard reached";
     EXPECT_EQ(Narrow(TextOf(tip)).rfind("Alpha: Glyphs fade in and out", 0), 0u) << Narrow(TextOf(tip));
     RECT box, t;
@@ -486,11 +499,61 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
     EXPECT_GE(t.top, box.bottom) << "under the control, its caption left free";
     PressKey(VK_TAB);
     HWND second = Named(dialog, "cheUseMostTopWindow");
-    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == second ? second : nullptr; }, 3000), second);
-    EXPECT_TRUE(WaitFor([&] { return Narrow(TextOf(tip)).rfind("MostTopWindow: ", 0) == 0 ? tip : nullptr; }, 3000))
+    ASSERT_EQ(WaitFor([&] { return FocusIn(dialog) == second ? second : nullptr; }, kReachWithinMs), second);
+    EXPECT_TRUE(WaitFor([&] { return Narrow(TextOf(tip)).rfind("MostTopWindow: ", 0) == 0 ? tip : nullptr; }, kReachWithinMs))
         << "the tip follows the focus: " << Narrow(TextOf(tip));
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
+}
+
+bool FaceInstalled(const wchar_t* face) {
+    LOGFONTW query{};
+    query.lfCharSet = SHIFTJIS_CHARSET;
+    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    WindowDC screen(nullptr);
+    EnumFontFamiliesExW(
+        screen.get(), &query,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+// With a Japanese face installed, as IPAPGothic is in the test session, the captions are set in it:
+// the carried font is for systems without one. The dialog runs on a thread of this process, since
+// GetObject reads no other process's font.
+TEST(SettingForm, CaptionsTakeAnInstalledJapaneseFace) {
+    ASSERT_TRUE(FaceInstalled(L"IPAPGothic"));
+    ClearStore();
+    RegistryStore store;
+    std::atomic<DWORD> thread{0};
+    std::thread shown([&] {
+        thread = GetCurrentThreadId();
+        SettingForm::Run(store);
+    });
+    const HWND dialog = WaitFor([] {
+        const HWND w = FindWindowW(SettingForm::kClassName, nullptr);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        return w && owner == GetCurrentProcessId() && IsWindowVisible(w) ? w : nullptr;
+    });
+    const auto& designs = DialogControls();
+    for (size_t i = 0; dialog && i < designs.size(); ++i) {
+        if (designs[i].Font != FontKind::Default || designs[i].Kind == ControlKind::ScrollBar) continue;
+        SCOPED_TRACE(designs[i].Name);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(Named(dialog, designs[i].Name), WM_GETFONT, 0, 0));
+        LOGFONTW face{};
+        EXPECT_EQ(GetObjectW(font, sizeof face, &face), static_cast<int>(sizeof face));
+        EXPECT_STRNE(face.lfFaceName, SettingForm::kCarriedFace);
+        EXPECT_TRUE(FaceInstalled(face.lfFaceName)) << Narrow(face.lfFaceName);
+    }
+    EXPECT_TRUE(dialog);
+    if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
+    else PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    shown.join();
 }
 
 // The font carried for systems without a Japanese face, taken from the program as it ships.

@@ -874,7 +874,9 @@ TEST_F(XRainDepth, ShowsThe24BitPictureAtEveryDepth) {
 // The densest rain the settings dialog offers, on a 7680x4320 screen: set-up ends some 300 ms after
 // the start and a frame takes tens of milliseconds, yet the program ends within 250 ms of being told to,
 // whenever that comes (it takes tens of milliseconds). A key or a click is timed from the start of
-// the xdotool that sends it, which takes part of the time itself. The figures are printed.
+// the xdotool that sends it, which takes part of the time itself. The figures are printed. Each stop
+// comes at a state seen from outside, however long a busy machine takes to get there: the set-up
+// under way once the program has chosen the events of its window, the frames once it has shown one.
 class XRainLarge : public XRain {
 protected:
     static constexpr int kW = 7680, kH = 4320;
@@ -888,28 +890,39 @@ protected:
         server_.reset();
     }
 
+    // A state a busy machine may take long to reach; one reached ends the wait at once.
+    static constexpr auto kReachWithin = 60000ms;
     enum class Where { Root, Own, Given };
+    enum class When { SetUp, Frames };
     enum class Stop { Signal, Key, Click, Destroy };
     struct Case {
         const char* name;
         Where where;
-        std::chrono::milliseconds after;  // from the start
+        When when;
         Stop stop;
-        bool resized = false;  // the given window grows to the screen's size 300 ms before the stop
+        // The given window grows to the screen's size once the frames run; the stop comes once the
+        // program has let go of the images of the scenes made for the smaller window.
+        bool resized = false;
     };
 
-    // Shared memory segments the process made that are still there.
-    static int SegmentsOf(pid_t pid) {
+    // The ids of the shared memory segments the process made that are still there: an image of
+    // a scene's back buffer, from its first showing until the scene goes.
+    static std::vector<long> SegmentsOf(pid_t pid) {
         std::ifstream in("/proc/sysvipc/shm");
         std::string line;
         std::getline(in, line);
-        int count = 0;
+        std::vector<long> ids;
         while (std::getline(in, line)) {
             std::istringstream fields(line);
             long key = 0, id = 0, perms = 0, size = 0, cpid = 0;
-            if (fields >> key >> id >> perms >> size >> cpid && cpid == pid) ++count;
+            if (fields >> key >> id >> perms >> size >> cpid && cpid == pid) ids.push_back(id);
         }
-        return count;
+        return ids;
+    }
+    // The events that any client chose on `w`.
+    long EventsChosenOn(Window w) {
+        XWindowAttributes a{};
+        return w && XGetWindowAttributes(display_, w, &a) ? a.all_event_masks : 0;
     }
 
     std::unique_ptr<XServer> server_;
@@ -924,14 +937,26 @@ protected:
             given = c.resized ? MakeWindow(0, 0, kW / 2, kH / 2) : MakeWindow(0, 0, kW, kH);
             args.insert(args.end(), {"-window-id", std::to_string(given)});
         }
-        const auto start = std::chrono::steady_clock::now();
         Program p(args);
+        // Nothing but the program chooses exposures on these windows.
+        const bool chosen = Eventually(
+            [&] {
+                const Window drawn = c.where == Where::Root ? root_ : c.where == Where::Own ? FindSaverWindow() : given;
+                return (EventsChosenOn(drawn) & ExposureMask) != 0 || p.Wait(0ms);
+            },
+            kReachWithin, 2ms);
+        ASSERT_TRUE(chosen) << "no window chosen";
+        if (c.when == When::Frames) {
+            ASSERT_TRUE(Eventually([&] { return !SegmentsOf(p.pid()).empty() || p.Wait(0ms); }, kReachWithin, 2ms))
+                << "no frame shown";
+        }
         if (c.resized) {
-            std::this_thread::sleep_until(start + c.after - 300ms);
+            const std::vector<long> before = SegmentsOf(p.pid());
             XResizeWindow(display_, given, kW, kH);
             XSync(display_, False);
+            ASSERT_TRUE(Eventually([&] { return SegmentsOf(p.pid()) != before || p.Wait(0ms); }, kReachWithin, 2ms))
+                << "the scenes of the smaller window stay";
         }
-        std::this_thread::sleep_until(start + c.after);
         ASSERT_FALSE(p.Wait(0ms)) << "ended before the stop: " << p.Errors();
         const auto stopped = std::chrono::steady_clock::now();
         switch (c.stop) {
@@ -959,24 +984,24 @@ protected:
         }
         if (c.where == Where::Given && c.stop != Stop::Destroy) XDestroyWindow(display_, given);
         // The server lets go of the segment when it sees the connection close.
-        EXPECT_TRUE(Eventually([&] { return SegmentsOf(p.pid()) == 0; }, 1000ms, 20ms)) << "shared memory left";
+        EXPECT_TRUE(Eventually([&] { return SegmentsOf(p.pid()).empty(); }, 1000ms, 20ms)) << "shared memory left";
     }
 };
 
 TEST_F(XRainLarge, EndsAtOnceOnASignal) {
-    for (const Case& c : {Case{"root, SIGTERM in the set-up", Where::Root, 100ms, Stop::Signal},
-                          Case{"root, SIGTERM in the frames", Where::Root, 2500ms, Stop::Signal},
-                          Case{"own window, SIGTERM in the set-up", Where::Own, 100ms, Stop::Signal},
-                          Case{"own window, SIGTERM in the frames", Where::Own, 2500ms, Stop::Signal},
-                          Case{"given window, SIGTERM after a resize", Where::Given, 2500ms, Stop::Signal, true}})
+    for (const Case& c : {Case{"root, SIGTERM in the set-up", Where::Root, When::SetUp, Stop::Signal},
+                          Case{"root, SIGTERM in the frames", Where::Root, When::Frames, Stop::Signal},
+                          Case{"own window, SIGTERM in the set-up", Where::Own, When::SetUp, Stop::Signal},
+                          Case{"own window, SIGTERM in the frames", Where::Own, When::Frames, Stop::Signal},
+                          Case{"given window, SIGTERM after a resize", Where::Given, When::Frames, Stop::Signal, true}})
         EndsAtOnce(c);
 }
 
 TEST_F(XRainLarge, EndsAtOnceOnInputOrItsWindowsEnd) {
-    for (const Case& c : {Case{"own window, a key in the frames", Where::Own, 2500ms, Stop::Key},
-                          Case{"own window, a click in the frames", Where::Own, 2500ms, Stop::Click},
-                          Case{"given window destroyed in the set-up", Where::Given, 100ms, Stop::Destroy},
-                          Case{"given window destroyed in the frames", Where::Given, 2500ms, Stop::Destroy}})
+    for (const Case& c : {Case{"own window, a key in the frames", Where::Own, When::Frames, Stop::Key},
+                          Case{"own window, a click in the frames", Where::Own, When::Frames, Stop::Click},
+                          Case{"given window destroyed in the set-up", Where::Given, When::SetUp, Stop::Destroy},
+                          Case{"given window destroyed in the frames", Where::Given, When::Frames, Stop::Destroy}})
         EndsAtOnce(c);
 }
 
