@@ -17,8 +17,10 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "saver/SceneMath.h"
@@ -54,6 +56,9 @@ struct Stage : TickClock {
     std::atomic<int> passes{0};  // frames on the worker that may go past the gate
     // Off for runs of several scenes, whose frames any thread of the team may begin.
     bool gated = true;
+    // The frame that fails, and with what; set before the run.
+    int failAt = -1;
+    std::string failure;
 
     std::atomic<bool> inWorkerFrame{false};
     std::atomic<int> framesBegun{0};
@@ -61,6 +66,9 @@ struct Stage : TickClock {
     std::atomic<int> ticksReadDuringFrame{0};
     std::atomic<int> makersDone{0};
     std::atomic<int> backBuffersAlive{0};
+    // Each change of bands: the frames begun before it and the bands from then on. Asked for on
+    // the thread that runs the frame, between frames; read once the run is over.
+    std::vector<std::pair<int, size_t>> bandChanges;
 };
 
 // A back buffer whose frames take the stage's scripted time; one on the worker waits at the gate
@@ -84,11 +92,19 @@ public:
         }
         const size_t i = static_cast<size_t>(n);
         stage_->Advance(i < stage_->frameMs.size() ? stage_->frameMs[i] : 1);
+        if (n == stage_->failAt) {
+            stage_->inWorkerFrame.store(false, kRelaxed);
+            throw std::runtime_error(stage_->failure);
+        }
         ForwardingSurface::BeginFrame();
     }
     void EndFrame() override {
         ForwardingSurface::EndFrame();
         stage_->inWorkerFrame.store(false, kRelaxed);
+    }
+    void DrawInBands(size_t bands, ParallelFor run) override {
+        stage_->bandChanges.emplace_back(stage_->framesBegun.load(kRelaxed), bands);
+        ForwardingSurface::DrawInBands(bands, std::move(run));
     }
 
 private:
@@ -234,6 +250,7 @@ struct ScriptedRun {
     std::unique_ptr<RunDriver> driver;
     bool setUp = false;
     RunDriver::End end = RunDriver::End::Stopped;
+    std::string error;  // what DrawLoop raised
 };
 
 struct Case {
@@ -256,7 +273,12 @@ TEST_P(RunDriverScript, Holds) {
     ScriptedRun r({}, c.tuning, c.frameMs);
     c.script(r);
     r.setUp = r.driver->SetUp();
-    if (r.setUp) r.end = r.driver->DrawLoop();
+    try {
+        if (r.setUp) r.end = r.driver->DrawLoop();
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    EXPECT_EQ(r.error, r.stage->failure) << "the run raises exactly its frame's error";
     c.check(r);
     // Nothing of the driver's data is touched by the window's thread while a frame runs elsewhere.
     EXPECT_EQ(r.stage->ticksReadDuringFrame.load(kRelaxed), 0) << "the model's clock was read during a long frame";
@@ -318,6 +340,17 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(r.host.stepsRun, 5);
                  EXPECT_EQ(r.driver->FramesShown(), 2u);
                  EXPECT_EQ(Wholes(r), (std::vector<bool>{true, true}));
+             }},
+        // A long frame that fails: its error comes out of the loop on the window's thread.
+        Case{"ErrorOfALongFrameIsRaisedByTheLoop", kAllLong, {},
+             [](ScriptedRun& r) {
+                 r.stage->failAt = 1;
+                 r.stage->failure = "out of glyphs";
+                 r.host.script = {r.Pass(), Idle(), r.Pass()};
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.stage->framesOnWorker.load(kRelaxed), 0b11u);
+                 EXPECT_EQ(r.driver->FramesShown(), 1u);
              }},
         // A key during a long frame ends the run at once; the frame stays at its gate meanwhile.
         Case{"StopDuringALongFrameLeavesItRunning", kAllLong, {},
@@ -399,6 +432,16 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(r.driver->FramesShown(), 7u);
                  EXPECT_EQ(r.stage->framesOnWorker.load(kRelaxed), 0b0101010u);
                  EXPECT_EQ(Wholes(r), (std::vector<bool>{true, false, false, true, false, false, false}));
+             }},
+        // Frames of 60, 90, 60 and 40 % of the 100 ms period on two cores: the lines go to the team
+        // after the one of 90 % (80 % or more), stay there after 60 % and come back after 40 %
+        // (below 50 %).
+        Case{"BandsOnAtEightyPercentOffBelowFifty", {.LongFrameMs = 1e9, .StreamsOfALongFrame = 1 << 30, .Cores = 2},
+             {60, 90, 60, 40},
+             [](ScriptedRun& r) { r.host.script = {Idle(), Idle(), Idle(), Idle(), Idle()}; },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.driver->FramesShown(), 6u);
+                 EXPECT_EQ(r.stage->bandChanges, (std::vector<std::pair<int, size_t>>{{2, 2}, {4, 1}}));
              }},
         // A paint during a long frame: everything is shown once the frame is done; one between
         // frames shows everything at once.
