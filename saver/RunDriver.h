@@ -50,8 +50,8 @@ public:
     virtual int32_t ClientWidth() = 0;
     virtual int32_t ClientHeight() = 0;
     // The monitors within the client area, read when the scenes are set up and after Resized;
-    // none for a window that is not on a monitor of its own (a preview), which
-    // shows one rain at scale 1.
+    // none for a window that is not on a monitor of its own (a preview), which shows one rain at
+    // scale 1.
     virtual std::vector<MonitorArea> Monitors() { return {}; }
     // Makes a scene's surfaces. It runs on a thread of its own and may outlive the host: it
     // holds its own references to what it reads.

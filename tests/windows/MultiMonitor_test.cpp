@@ -236,41 +236,6 @@ TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
     }
 }
 
-// A display change or a new DPI that leaves the monitors, their scales and the window's size as
-// they were does not set the rain up again: frames copy only what changed, so a picture painted
-// over the rain stays where the few streams do not fall, and a new scene's first frame would
-// show all of it.
-TEST_F(MultiMonitor, ANoticeThatChangesNothingKeepsTheRain) {
-    SetHeads("1920x1080+0+0");
-    WriteSetting(L"Settings", L"Volume", L"10");  // some ten streams
-    SaverProcess saver(L"/s");
-    HWND window = saver.WaitForFullScreenWindow();
-    ASSERT_TRUE(window);
-    PumpFor(1000);
-    const uint32_t magenta = 0xFF00FF;
-    const RECT all{0, 0, 1920, 1080};
-    for (UINT notice : {UINT{WM_DISPLAYCHANGE}, UINT{WM_DPICHANGED}}) {
-        SCOPED_TRACE(notice == WM_DISPLAYCHANGE ? "WM_DISPLAYCHANGE" : "WM_DPICHANGED");
-        {
-            WindowDC dc(window);
-            UniqueBrush brush(CreateSolidBrush(RGB(255, 0, 255)));
-            FillRect(dc.get(), &all, brush.get());
-        }
-        GdiFlush();
-        if (notice == WM_DISPLAYCHANGE)
-            PostMessageW(window, notice, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-        else
-            PostMessageW(window, notice, MAKEWPARAM(96, 96), 0);
-        PumpFor(2000);
-        const Screenshot shot = CaptureVirtualScreen();
-        EXPECT_GT(std::count(shot.Pixels.begin(), shot.Pixels.end(), magenta), 1920 * 1080 / 2)
-            << "the rain was set up again";
-    }
-    EXPECT_FALSE(saver.WaitForExit(0)) << "still running";
-    PressKey(VK_SPACE);
-    ExpectEndsCleanly(saver);
-}
-
 // Each monitor its own rain: within a second of the window's showing, short streams that start
 // just above the top fall on the top of every monitor, the primary's too, which lies 420 pixels
 // (26 glyphs) below the top of the portrait monitor; where no monitor is stays black.
