@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -105,11 +104,8 @@ int main(int argc, char** argv) {
         XSaverWindow::EndProcess(0);
     } catch (const OptionError& e) {
         code = Fail(e.what());
-    } catch (const std::bad_alloc&) {
-        std::cerr << "Error - InitSS\nOut of memory\n";
-        code = 1;
     } catch (const std::exception& e) {
-        std::cerr << "Error - InitSS\n" << e.what() << "\n";
+        std::cerr << RunErrorText(e, "\n") << "\n";
         code = 1;
     }
     XCloseDisplay(display);

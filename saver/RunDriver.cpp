@@ -1,50 +1,14 @@
 #include "saver/RunDriver.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <exception>
 #include <functional>
+#include <new>
 
+#include "saver/SceneMath.h"
 #include "saver/SceneSetUp.h"
 
 namespace zarnek {
-
-// What the window's thread and the worker share. Shared, so that a worker left with a frame when
-// the run ends keeps it while it finishes that frame.
-struct RunDriver::Worker {
-    Mutex lock;
-    std::condition_variable_any changed;
-    std::function<void()> work GUARDED_BY(lock);
-    bool done GUARDED_BY(lock) = false;
-    std::exception_ptr error GUARDED_BY(lock);
-    // Woken when a frame is done; null once the driver is gone, and the worker then ends.
-    RunHost* host GUARDED_BY(lock);
-
-    explicit Worker(RunHost& h) : host(&h) {}
-
-    static void Run(const std::shared_ptr<Worker>& self) {
-        for (;;) {
-            std::function<void()> work;
-            {
-                MutexLock hold(self->lock);
-                while (!self->work && self->host) self->changed.wait(self->lock);
-                if (!self->work) return;
-                work = std::exchange(self->work, nullptr);
-            }
-            std::exception_ptr error;
-            try {
-                work();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            work = nullptr;  // what the frame held goes here if the driver let go of it
-            MutexLock hold(self->lock);
-            self->done = true;
-            self->error = error;
-            if (!self->host) return;
-            self->host->Wake();
-        }
-    }
-};
 
 RunDriver::RunDriver(RunHost& host, TickClock& ticks, UniformSource& random, const SaverSettingsRecord& settings,
                      RunKind kind, const MessageListType& messages, RunTuning tuning)
@@ -60,33 +24,51 @@ RunDriver::RunDriver(RunHost& host, TickClock& ticks, UniformSource& random, con
 }
 
 RunDriver::~RunDriver() NO_THREAD_SAFETY_ANALYSIS {
-    if (worker_) {
-        {
-            MutexLock hold(worker_->lock);
-            worker_->host = nullptr;
-        }
-        worker_->changed.notify_all();
-        // A frame still at work keeps its data and ends the worker when it is done.
-        if (frameRunning_)
-            workerThread_.detach();
-        else
-            workerThread_.join();
-    }
+    // A frame still at work keeps its data and ends the worker when it is done.
+    worker_.reset();
     if (!frameRunning_) frame_->owner.Leave();
+}
+
+std::string RunErrorText(const std::exception& error, std::string_view lineBreak) {
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    return "Error - InitSS" + std::string(lineBreak) + (memory ? "Out of memory" : error.what());
 }
 
 bool RunDriver::SetUp() {
     frame_->owner.AssertHeld();
-    return BuildScene();
+    return BuildScene(HostLayout());
+}
+
+RunDriver::Layout RunDriver::HostLayout() { return {host_.ClientWidth(), host_.ClientHeight(), host_.Monitors()}; }
+
+bool RunDriver::SameLayout(const Layout& now) const {
+    auto same = [](const MonitorArea& a, const MonitorArea& b) {
+        return a.Area == b.Area && a.Primary == b.Primary && a.Scale == b.Scale;
+    };
+    return now.width == madeFor_.width && now.height == madeFor_.height &&
+           std::equal(now.monitors.begin(), now.monitors.end(), madeFor_.monitors.begin(), madeFor_.monitors.end(), same);
 }
 
 // New scenes for the client area and monitors as they are now; the old ones go first, so the two
 // sets are never held at once. Rains of their own draw from sources seeded from the run's, in
-// the order of the monitors; one rain across the window draws from the run's own.
-bool RunDriver::BuildScene() {
+// the order of the monitors; one rain across the window draws from the run's own. An area with no
+// whole glyph cell gets no scene when the host leaves it black.
+bool RunDriver::BuildScene(Layout layout) {
     DropScene();
-    const int32_t W = host_.ClientWidth(), H = host_.ClientHeight();
-    const std::vector<ScenePlace> places = PlaceScenes(W, H, host_.Monitors(), settings_, kind_.IsPreview);
+    built_ = false;
+    std::vector<ScenePlace> places =
+        PlaceScenes(layout.width, layout.height, layout.monitors, settings_, kind_.IsPreview);
+    if (tuning_.BlackWithoutGlyphCell)
+        std::erase_if(places, [this](const ScenePlace& place) {
+            const SaverSettingsRecord run = RunSettings(place.Settings, kind_);
+            return GlyphsExceed(place.Area.Right - place.Area.Left, place.Area.Bottom - place.Area.Top, run.LetterWidth,
+                                run.LetterHeight);
+        });
+    // Settings that make no scene fail before any scene's surfaces, which take long at a huge
+    // glyph size.
+    for (const ScenePlace& place : places)
+        CheckSceneNumbers(place.Area.Right - place.Area.Left, place.Area.Bottom - place.Area.Top,
+                          RunSettings(place.Settings, kind_));
     std::vector<PlacedScene> scenes(places.size());
     for (size_t i = 0; i < places.size(); ++i)
         if (places[i].OwnRandom) {
@@ -112,6 +94,8 @@ bool RunDriver::BuildScene() {
     const size_t cores = CoresToUse(tuning_.Cores);
     if (cores > 1 && !frame_->team) frame_->team = std::make_shared<WorkTeam>(cores - 1);
     frame_->scenes = std::move(scenes);
+    madeFor_ = std::move(layout);
+    built_ = true;
     lastFrameMs_ = -1;
     banding_ = false;
     // Whatever the window showed before belongs to other scenes or to nothing.
@@ -135,16 +119,22 @@ int64_t RunDriver::Streams() const {
 // all that follow. While nobody can see the run it draws nothing and waits for events only.
 RunDriver::End RunDriver::DrawLoop() {
     frame_->owner.AssertHeld();
-    if (frame_->scenes.empty()) return End::Stopped;
+    if (!built_) return End::Stopped;
     FramePacer pacer(FramePeriod(settings_.Speed));
     while (!stopRequested_) {
         if (resting_) {
             host_.WaitForEvents(RunHost::kForever);
             continue;
         }
-        if (resized_) {
-            resized_ = false;
-            if (!BuildScene()) break;
+        if (std::exchange(resized_, false)) {
+            Layout now = HostLayout();
+            if (!SameLayout(now) && !BuildScene(std::move(now))) break;
+        }
+        // Nothing to draw: the window stays black until the next change.
+        if (frame_->scenes.empty()) {
+            if (std::exchange(showAll_, false)) Present(true);
+            host_.WaitForEvents(RunHost::kForever);
+            continue;
         }
         const bool whole = std::exchange(showAll_, false);
         if (whole) pacer.Restart(host_.Now());
@@ -216,48 +206,32 @@ void RunDriver::ChooseBands(bool isLong) {
         back.DrawInBands(1, nullptr);
 }
 
+// The worker holds the frame's data for as long as the frame runs, however it ends.
 bool RunDriver::RunLongFrame() {
-    if (!worker_) {
-        worker_ = std::make_shared<Worker>(host_);
-        workerThread_ = std::thread(&Worker::Run, worker_);
-    }
+    if (!worker_) worker_ = std::make_unique<FrameWorker>([&host = host_] { host.Wake(); });
     frameRunning_ = true;
     frame_->owner.Leave();
-    {
-        MutexLock hold(worker_->lock);
-        worker_->done = false;
-        worker_->work = [data = data_] {
-            data->owner.Enter();
-            DrawFrame(*data);
-            data->owner.Leave();
-        };
-    }
-    worker_->changed.notify_all();
+    worker_->Begin([data = data_] {
+        SequenceHold hold(data->owner);
+        DrawFrame(*data);
+    });
     if (!AwaitWorker()) {
         frame_->owner.Abandon();
         return false;
     }
     frame_->owner.Enter();
     frameRunning_ = false;
-    std::exception_ptr error;
-    {
-        MutexLock hold(worker_->lock);
-        error = std::exchange(worker_->error, nullptr);
-    }
-    if (error) std::rethrow_exception(error);
+    worker_->Finish();
     return true;
 }
 
 // Answers events until the worker is done with the frame: false when the run was stopped first.
 bool RunDriver::AwaitWorker() {
-    for (;;) {
-        {
-            MutexLock hold(worker_->lock);
-            if (worker_->done) return true;
-        }
+    while (!worker_->Done()) {
         host_.WaitForEvents(RunHost::kForever);
         if (stopRequested_) return false;
     }
+    return true;
 }
 
 // A whole present also paints black what no buffer covers: the margins around the buffers, and
@@ -316,7 +290,7 @@ void RunDriver::Exposed() {
         return;
     }
     frame_->owner.AssertHeld();
-    if (!frame_->scenes.empty()) Present(true);
+    if (built_) Present(true);
 }
 
 void RunDriver::Resized() { resized_ = true; }

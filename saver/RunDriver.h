@@ -14,15 +14,18 @@
 // one scene's back buffer, and takes the frame back whole when they are done.
 
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <memory>
-#include <thread>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/Random.h"
 #include "model/TickClock.h"
 #include "saver/FramePacer.h"
+#include "saver/FrameWorker.h"
 #include "saver/MonitorLayout.h"
 #include "saver/RunClock.h"
 #include "saver/Scene.h"
@@ -46,9 +49,9 @@ public:
     // The client area new scenes are set up for.
     virtual int32_t ClientWidth() = 0;
     virtual int32_t ClientHeight() = 0;
-    // The monitors within the client area, read when the scenes are set up (at the start and
-    // after Resized); none for a window that is not on a monitor of its own (a preview), which
-    // shows one rain at scale 1.
+    // The monitors within the client area, read when the scenes are set up and after Resized;
+    // none for a window that is not on a monitor of its own (a preview), which shows one rain at
+    // scale 1.
     virtual std::vector<MonitorArea> Monitors() { return {}; }
     // Makes a scene's surfaces. It runs on a thread of its own and may outlive the host: it
     // holds its own references to what it reads.
@@ -66,7 +69,8 @@ public:
     static constexpr double kJustLook = -kForever;
 };
 
-// How the driver splits its work; the tests make the long-frame rule bite early.
+// How the driver splits its work, and what it does where no glyph fits; the tests make the
+// long-frame rule bite early.
 struct RunTuning {
     // Streams set up between two looks at the events: about a millisecond of work.
     size_t StreamsPerSlice = 4096;
@@ -82,7 +86,15 @@ struct RunTuning {
     // hand-overs, and the gap between the two keeps a banded frame from flipping back and forth.
     double BandsOnShare = 0.8;
     double BandsOffShare = 0.5;
+    // An area too small for one whole glyph cell (a window smaller than a glyph, a monitor the
+    // window barely reaches, glyphs scaled beyond the monitor) is left black while the run goes
+    // on; otherwise such a scene raises DivisionByZeroError, before any surface is made.
+    bool BlackWithoutGlyphCell = false;
 };
+
+// The text a window shows for an error the run raised: "Error - InitSS", `lineBreak`, and what
+// went wrong ("Out of memory" for std::bad_alloc).
+std::string RunErrorText(const std::exception& error, std::string_view lineBreak);
 
 class RunDriver {
 public:
@@ -120,7 +132,8 @@ public:
     void RestNotice(RestReason reason, bool holds);
     // What the window showed was lost: all of it is shown again now, or after a running frame.
     void Exposed();
-    // The client area or the monitors changed: the next frame is new scenes'.
+    // The client area or the monitors may have changed: the next frame is new scenes' when the
+    // size, the monitors or their scales differ from those the scenes were made for.
     void Resized();
     // Lets go of the scenes now, unless a frame on the worker holds them; the run is over.
     void Release();
@@ -137,6 +150,11 @@ private:
         std::unique_ptr<Scene> scene;
         int32_t left = 0, top = 0;
     };
+    // What the scenes were made for.
+    struct Layout {
+        int32_t width = 0, height = 0;
+        std::vector<MonitorArea> monitors;
+    };
     // The frame's data: the helpers that share a frame, the run's clock (it stands still while
     // the run rests) and the scenes. Shared with a long frame's work, which may outlive the driver.
     struct FrameData {
@@ -147,10 +165,11 @@ private:
         RunClock clock GUARDED_BY(owner);
         std::vector<PlacedScene> scenes GUARDED_BY(owner);
     };
-    struct Worker;
 
     static void DrawFrame(FrameData& data) REQUIRES(data.owner);
-    bool BuildScene() REQUIRES(frame_->owner);
+    Layout HostLayout();
+    bool SameLayout(const Layout& now) const;
+    bool BuildScene(Layout layout) REQUIRES(frame_->owner);
     void DropScene() REQUIRES(frame_->owner);
     int64_t Streams() const REQUIRES(frame_->owner);
     bool RunFrame() REQUIRES(frame_->owner);
@@ -171,14 +190,15 @@ private:
     // The window's thread owns it, but while a long frame runs on the worker.
     const std::shared_ptr<FrameData> data_;
     FrameData* const frame_;
-    std::shared_ptr<Worker> worker_;
-    std::thread workerThread_;
+    std::unique_ptr<FrameWorker> worker_;  // made for the first long frame
 
     bool stopRequested_ = false;
     bool frameRunning_ = false;  // a long frame is out on the worker
     bool resting_ = false;       // the clock's state, as the window's thread last set it
     bool showAll_ = false;       // the next frame shows everything and starts the schedule again
     bool resized_ = false;
+    bool built_ = false;  // the scenes were set up, though an area too small may have none
+    Layout madeFor_;
     bool exposedDuringFrame_ = false;
     std::vector<std::pair<RestReason, bool>> deferredNotices_;
     double lastFrameMs_ = -1;  // how long the last frame took; -1 before the first of a scene

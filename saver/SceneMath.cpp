@@ -38,6 +38,16 @@ SceneGeometry SceneGeometryFor(double W, double H, int32_t LetterWidth, int32_t 
     return g;
 }
 
+void CheckSceneNumbers(double W, double H, const SaverSettingsRecord& run) {
+    MaxRowIndexFor(W, H, run.LetterWidth, run.LetterHeight, run.Volume, run.Destroy, run.FromUpperSide);
+    const SceneGeometry g = SceneGeometryFor(W, H, run.LetterWidth, run.LetterHeight);
+    if (g.ColumnCount == 0 || g.LineCount == 0) throw DivisionByZeroError();
+}
+
+bool GlyphsExceed(double W, double H, int32_t LetterWidth, int32_t LetterHeight) {
+    return LetterWidth > 0 && LetterHeight > 0 && (W < LetterWidth || H < LetterHeight);
+}
+
 int32_t CentringOffset(double clientLength, int32_t bufferLength) {
     return RoundToInt32((clientLength - bufferLength) / 2);
 }

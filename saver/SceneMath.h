@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "common/SaverSettings.h"
+
 namespace zarnek {
 
 // More streams than this are refused as out of memory: the dialog's densest settings on a 4K
@@ -26,6 +28,14 @@ struct SceneGeometry {
     int32_t BuffWid, BuffHei, ColumnCount, LineCount, StripWid, StripHei;
 };
 SceneGeometry SceneGeometryFor(double W, double H, int32_t LetterWidth, int32_t LetterHeight);
+
+// Raises at once what a scene of a W x H client with the run's settings raises: the errors of
+// MaxRowIndexFor and SceneGeometryFor, then DivisionByZeroError for a client without one whole
+// glyph cell, which the scene's first stream raises only after its surfaces are made.
+void CheckSceneNumbers(double W, double H, const SaverSettingsRecord& run);
+
+// Glyphs of a positive size that are wider or taller than a W x H client: it holds no glyph cell.
+bool GlyphsExceed(double W, double H, int32_t LetterWidth, int32_t LetterHeight);
 
 // Where a buffer of `bufferLength` starts in `clientLength` so that it sits in the middle.
 int32_t CentringOffset(double clientLength, int32_t bufferLength);

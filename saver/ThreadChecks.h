@@ -85,4 +85,16 @@ private:
 #endif
 };
 
+// Owns a sequence for its scope: it is let go on every way out, a throw included.
+class SCOPED_CAPABILITY SequenceHold {
+public:
+    explicit SequenceHold(Sequence& s) ACQUIRE(s) : s_(s) { s_.Enter(); }
+    ~SequenceHold() RELEASE() { s_.Leave(); }
+    SequenceHold(const SequenceHold&) = delete;
+    SequenceHold& operator=(const SequenceHold&) = delete;
+
+private:
+    Sequence& s_;
+};
+
 }  // namespace zarnek

@@ -10,6 +10,7 @@
 #include "common/MessageTexts.h"
 #include "common/Numeric.h"
 #include "saver/FramePacer.h"
+#include "saver/SurfaceRecipe.h"
 #include "windows/ProcessState.h"
 #include "windows/WideText.h"
 #include "windows/WinMonitors.h"
@@ -19,8 +20,8 @@
 namespace zarnek {
 namespace {
 
-void ShowRunError(const std::string& description) {
-    std::wstring text = L"Error - InitSS\r\n" + Widen(description);
+void ShowRunError(const std::exception& error) {
+    const std::wstring text = Widen(RunErrorText(error, "\r\n"));
     MessageBoxW(nullptr, text.c_str(), Widen(kErrorCaption).c_str(), MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
@@ -44,28 +45,21 @@ bool EndsARun(UINT msg) {
     return false;
 }
 
-// The back buffer (cleared, blending as the run's Alpha says) and the two glyph strips filled
-// from the atlases. Runs off the window's thread and may outlive the window: it holds its own
-// references to the pictures, and a window already gone only leaves it without a context to
-// match, which a 32-bit section does not need.
-SceneSurfaces MakeSurfaces(HWND window, const PictureBox& hilightPicture, const PictureBox& normalPicture,
-                           const SceneGeometry& g, const SaverSettingsRecord& run) {
-    // The three surfaces draw glyphs among themselves on their pixels.
-    auto composer = std::make_shared<SurfaceComposer>();
-    auto back = std::make_shared<clsDC>(composer);
-    back->CreateBitMap(window, g.BuffWid, g.BuffHei);
-    back->Clear(0);
-    back->EnableAlphaBlending = run.Alpha;  // already off on Windows 95
+// The glyphs of the decoded atlases, stretched onto a strip by GDI.
+class AtlasGlyphs final : public GlyphSource {
+public:
+    AtlasGlyphs(std::shared_ptr<const PictureBox> hilight, std::shared_ptr<const PictureBox> normal)
+        : hilight_(std::move(hilight)), normal_(std::move(normal)) {}
+    void DrawStrip(DrawSurface& strip, int32_t width, int32_t height, bool hilight,
+                   const std::shared_ptr<SurfaceComposer>&) const override {
+        const PictureBox& picture = hilight ? *hilight_ : *normal_;
+        strip.DrawPictureDC(strip.DC(), 0, 0, width, height, picture.DC(), 0, 0, picture.Width(), picture.Height(),
+                            SRCCOPY, 255);
+    }
 
-    auto hilight = std::make_shared<clsDC>(composer);
-    hilight->CreateBitMap(window, g.StripWid, g.StripHei);
-    auto normal = std::make_shared<clsDC>(composer);
-    normal->CreateBitMap(window, g.StripWid, g.StripHei);
-    for (auto [strip, picture] : {std::pair{hilight.get(), &hilightPicture}, std::pair{normal.get(), &normalPicture}})
-        strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture->DC(), 0, 0, picture->Width(),
-                             picture->Height(), SRCCOPY, 255);
-    return {back, hilight, normal};
-}
+private:
+    std::shared_ptr<const PictureBox> hilight_, normal_;
+};
 
 }  // namespace
 
@@ -325,11 +319,8 @@ int SSForm::InitSS() {
             end = run_->DrawLoop();
             if (!IsPreview) ShowCursor(TRUE);
         }
-    } catch (const std::bad_alloc&) {
-        ShowRunError("Out of memory");
-        return 1;
     } catch (const std::exception& e) {
-        ShowRunError(e.what());
+        ShowRunError(e);
         return 1;
     }
     if (IsWindow(hwnd_) && !closing_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -374,11 +365,18 @@ std::vector<MonitorArea> SSForm::Monitors() {
     return ReadMonitors(hwnd_);
 }
 
+// Runs off the window's thread and may outlive the window: a window already gone only leaves the
+// bitmaps without a context to match, which a 32-bit section does not need.
 SurfaceFactory SSForm::SurfaceMaker() {
-    return [window = hwnd_, hilight = PicHilightString, normal = PicNormalString](const SceneGeometry& g,
-                                                                                   const SaverSettingsRecord& run) {
-        return MakeSurfaces(window, *hilight, *normal, g, run);
-    };
+    return SurfaceRecipe(
+        [window = hwnd_](const std::shared_ptr<SurfaceComposer>& composer, const SurfaceSpec& spec) {
+            auto surface = std::make_shared<clsDC>(composer);
+            surface->CreateBitMap(window, spec.Width, spec.Height);
+            if (spec.BackBuffer) surface->Clear(0);
+            surface->EnableAlphaBlending = spec.AlphaBlending;  // already off on Windows 95
+            return surface;
+        },
+        std::make_shared<AtlasGlyphs>(PicHilightString, PicNormalString));
 }
 
 void SSForm::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {

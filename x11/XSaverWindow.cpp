@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "saver/SurfaceRecipe.h"
 #include "surface/PixelSurface.h"
 #include "x11/XMonitors.h"
 
@@ -160,9 +161,9 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
         text.font = font_->fid;
         fpsGc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground | GCBackground | GCFont, &text);
     }
-    monitors_ = CurrentMonitors();
+    // xscreensaver shows an error box for a hack that exits: where no glyph fits, the rain is black.
     run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, random_, options_.Settings, RunKind{},
-                                       options_.Messages);
+                                       options_.Messages, RunTuning{.BlackWithoutGlyphCell = true});
     // Resting until the window shows. It hears when it becomes viewable (VisibilityNotify) and when
     // it is unmapped itself, but not when an ancestor is.
     if (!root && a.map_state != IsViewable) run_->RestNotice(RestReason::WindowUnmapped, true);
@@ -389,27 +390,14 @@ void XSaverWindow::RootResized(const XEvent& e) {
     MonitorsMayHaveChanged();
 }
 
-// A new set-up only when what the scenes were made for changed.
-void XSaverWindow::MonitorsMayHaveChanged() {
-    std::vector<MonitorArea> now = CurrentMonitors();
-    auto sameMonitor = [](const MonitorArea& a, const MonitorArea& b) {
-        return a.Area == b.Area && a.Primary == b.Primary && a.Scale == b.Scale;
-    };
-    const bool same = std::equal(now.begin(), now.end(), monitors_.begin(), monitors_.end(), sameMonitor);
-    monitors_ = std::move(now);
-    if (!same) run_->Resized();
-}
+// The run sets up anew only when what its scenes were made for changed.
+void XSaverWindow::MonitorsMayHaveChanged() { run_->Resized(); }
 
-std::vector<MonitorArea> XSaverWindow::CurrentMonitors() {
+std::vector<MonitorArea> XSaverWindow::Monitors() {
     const double scale = ScaleOfDpi(XftDpi(display_));
     // xscreensaver gives each monitor a window of its own: a given window is one monitor.
     if (!followsMonitors_) return {{PixelRect{0, 0, width_, height_}, scale, true}};
     return ReadMonitors(display_, window_, width_, height_, scale);
-}
-
-std::vector<MonitorArea> XSaverWindow::Monitors() {
-    monitors_ = CurrentMonitors();
-    return monitors_;
 }
 
 void XSaverWindow::HandlePending() {
@@ -456,25 +444,39 @@ void XSaverWindow::Wake() {
     [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
 }
 
+namespace {
+
+// The glyphs of the decoded atlases: an atlas joins the composer only while it is copied or
+// stretched onto its strip.
+class AtlasGlyphs final : public GlyphSource {
+public:
+    explicit AtlasGlyphs(std::shared_ptr<const XSaverWindow::Atlases> atlases) : atlases_(std::move(atlases)) {}
+    void DrawStrip(DrawSurface& strip, int32_t width, int32_t height, bool hilight,
+                   const std::shared_ptr<SurfaceComposer>& composer) const override {
+        const JpegImage& atlas = hilight ? atlases_->Hilight : atlases_->Normal;
+        PixelSurface picture(composer, {const_cast<uint32_t*>(atlas.Pixels.data()), atlas.Width, atlas.Height, atlas.Width},
+                             nullptr);
+        strip.DrawPictureDC(strip.DC(), 0, 0, width, height, picture.DC(), 0, 0, atlas.Width, atlas.Height, kSrcCopy,
+                            255);
+    }
+
+private:
+    std::shared_ptr<const XSaverWindow::Atlases> atlases_;
+};
+
+}  // namespace
+
 SurfaceFactory XSaverWindow::SurfaceMaker() {
-    return [atlases = atlases_](const SceneGeometry& g, const SaverSettingsRecord& run) {
-        auto composer = std::make_shared<SurfaceComposer>();
-        auto pixels = std::make_shared<SharedPixels>(g.BuffWid, g.BuffHei);
-        auto back = std::make_shared<PixelSurface>(composer, pixels->View(), pixels);
-        back->Clear();
-        back->EnableAlphaBlending = run.Alpha;
-        auto hilight = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
-        auto normal = std::make_shared<PixelSurface>(composer, g.StripWid, g.StripHei);
-        for (auto [strip, atlas] : {std::pair{hilight.get(), &atlases->Hilight}, std::pair{normal.get(), &atlases->Normal}}) {
-            // The atlas joins the composer only while it is copied or stretched onto its strip.
-            PixelSurface picture(composer,
-                                 {const_cast<uint32_t*>(atlas->Pixels.data()), atlas->Width, atlas->Height, atlas->Width},
-                                 nullptr);
-            strip->DrawPictureDC(strip->DC(), 0, 0, g.StripWid, g.StripHei, picture.DC(), 0, 0, atlas->Width,
-                                 atlas->Height, kSrcCopy, 255);
-        }
-        return SceneSurfaces{back, hilight, normal};
-    };
+    return SurfaceRecipe(
+        [](const std::shared_ptr<SurfaceComposer>& composer, const SurfaceSpec& spec) -> std::shared_ptr<DrawSurface> {
+            if (!spec.BackBuffer) return std::make_shared<PixelSurface>(composer, spec.Width, spec.Height);
+            auto pixels = std::make_shared<SharedPixels>(spec.Width, spec.Height);
+            auto back = std::make_shared<PixelSurface>(composer, pixels->View(), pixels);
+            back->Clear();
+            back->EnableAlphaBlending = spec.AlphaBlending;
+            return back;
+        },
+        std::make_shared<AtlasGlyphs>(atlases_));
 }
 
 // The layout of an image's data as the program writes it: 3-byte pixels least significant byte

@@ -79,7 +79,6 @@ private:
     void Handle(const XEvent& e);
     void RootResized(const XEvent& e);
     void MonitorsMayHaveChanged();
-    std::vector<MonitorArea> CurrentMonitors();
     void Stop();
     void CheckDisplayPower(double now);
     // The image of these pixels, made at their first showing; none for an empty buffer.
@@ -120,7 +119,6 @@ private:
     int width_ = 0, height_ = 0;
     // A window of its own and the root window follow the monitors; a given window is one rain.
     bool followsMonitors_ = false;
-    std::vector<MonitorArea> monitors_;  // as last read, with the scale
     // One image per back buffer, as several scenes show one each; held by pointer, as Xlib keeps
     // the address of each one's segment.
     std::vector<std::unique_ptr<ShownImage>> shown_;

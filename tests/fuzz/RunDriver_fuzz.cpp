@@ -28,6 +28,7 @@
 #include "saver/RunDriver.h"
 #include "saver/SceneMath.h"
 #include "surface/PixelSurface.h"
+#include "tests/native/GatedSurface.h"
 #include "tests/native/ScriptedWindow.h"
 
 using namespace zarnek;
@@ -37,30 +38,27 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr int32_t kStreamsBuilt = 2'048;  // a bigger scene is counted, not run: see SettingsScene_fuzz
 
-// What the window's thread and the worker share; relaxed, so that it orders nothing between them
-// and ThreadSanitizer judges the driver's own hand-overs.
-struct Stage : TickClock {
-    double Ms() const { return ms.load(kRelaxed); }
-    void Advance(double by) {
-        double t = ms.load(kRelaxed);
-        while (!ms.compare_exchange_weak(t, t + by, kRelaxed)) {
-        }
-    }
+// The gate and what the surface makers share with the run.
+struct Stage : GateStage {
     uint32_t Now() override {
-        if (std::this_thread::get_id() == window && inWorkerFrame.load(kRelaxed)) std::abort();
+        if (TicksReadDuringFrame()) std::abort();
         return static_cast<uint32_t>(static_cast<int64_t>(Ms()));
     }
 
-    const std::thread::id window = std::this_thread::get_id();
     SeededUniformSource random;
-    std::atomic<double> ms{0};
     std::atomic<double> frameMs{1};
-    std::atomic<bool> inWorkerFrame{false};
     std::atomic<bool> atGate{false};
     std::atomic<bool> pass{false};
     std::atomic<bool> open{false};  // every frame passes: the run is over
     std::atomic<int> makersAlive{0};  // surface makers the set-up still holds
-    std::atomic<int> backBuffersAlive{0};
+
+private:
+    void AtGate(int) override {
+        atGate.store(true, kRelaxed);
+        while (!pass.exchange(false, kRelaxed) && !open.load(kRelaxed)) std::this_thread::sleep_for(std::chrono::microseconds(20));
+        atGate.store(false, kRelaxed);
+    }
+    double FrameMs(int) override { return frameMs.load(kRelaxed); }
 };
 
 // Held by a surface maker and its copies: it counts the maker alive until the last copy goes.
@@ -68,33 +66,6 @@ struct MakerToken {
     explicit MakerToken(std::shared_ptr<Stage> s) : stage(std::move(s)) { stage->makersAlive.fetch_add(1, kRelaxed); }
     ~MakerToken() { stage->makersAlive.fetch_sub(1, kRelaxed); }
     std::shared_ptr<Stage> stage;
-};
-
-class GatedSurface final : public ForwardingSurface {
-public:
-    GatedSurface(std::shared_ptr<Stage> stage, std::shared_ptr<PixelSurface> inner)
-        : ForwardingSurface(std::move(inner)), stage_(std::move(stage)) {
-        stage_->backBuffersAlive.fetch_add(1, kRelaxed);
-    }
-    ~GatedSurface() override { stage_->backBuffersAlive.fetch_sub(1, kRelaxed); }
-    void BeginFrame() override {
-        if (std::this_thread::get_id() != stage_->window) {
-            stage_->inWorkerFrame.store(true, kRelaxed);
-            stage_->atGate.store(true, kRelaxed);
-            while (!stage_->pass.exchange(false, kRelaxed) && !stage_->open.load(kRelaxed))
-                std::this_thread::sleep_for(std::chrono::microseconds(20));
-            stage_->atGate.store(false, kRelaxed);
-        }
-        stage_->Advance(stage_->frameMs.load(kRelaxed));
-        ForwardingSurface::BeginFrame();
-    }
-    void EndFrame() override {
-        ForwardingSurface::EndFrame();
-        stage_->inWorkerFrame.store(false, kRelaxed);
-    }
-
-private:
-    std::shared_ptr<Stage> stage_;
 };
 
 class FuzzHost final : public RunHost {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zarnek {
@@ -48,6 +51,20 @@ TEST(FramePacer, PeriodOfTheSpeedSetting) {
     EXPECT_DOUBLE_EQ(FramePeriod(-0.5), 25.0);
     EXPECT_DOUBLE_EQ(FramePeriod(3.0), 200.0);
     EXPECT_NEAR(FramePeriod(1.01f), 100.5, 1e-6);
+}
+
+TEST(FramePacer, WaitMs) {
+    struct Row {
+        double due, now;
+        int64_t cap, ms;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    for (const Row& row : {Row{100.2, 100, 1000, 1}, Row{101, 100, 1000, 1}, Row{101.0001, 100, 1000, 2},
+                           Row{100, 100, 1000, 0}, Row{99, 100, 1000, 0}, Row{5000, 100, 1000, 1000},
+                           Row{inf, 100, 250, 250}, Row{nan, 100, 1000, 0}, Row{100, nan, 1000, 0},
+                           Row{-inf, 100, 1000, 0}}) {
+        EXPECT_EQ(WaitMs(row.due, row.now, row.cap), row.ms) << row.due << " at " << row.now << ", cap " << row.cap;
+    }
 }
 
 }  // namespace

@@ -1,28 +1,29 @@
 // The run driver with a scripted window: each wait for events runs the script's next step, the
 // time moves only when the script or a frame moves it, and the back buffer holds its frame at a
-// gate the script opens, so that a long frame lasts while the script hands the driver events.
-// The scene, its surfaces and the worker are the real ones.
-//
-// What the two threads share here (the time, the gate, the counters) is relaxed atomics: they order
-// nothing between the threads, so that ThreadSanitizer judges the driver's own hand-overs alone.
+// gate the script opens (GatedSurface.h), so that a long frame lasts while the script hands the
+// driver events. The scene, its surfaces and the worker are the real ones.
 
 #include "saver/RunDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "model/Numeric.h"
 #include "saver/SceneMath.h"
 #include "surface/PixelSurface.h"
+#include "GatedSurface.h"
 #include "ScriptedWindow.h"
 
 namespace zarnek {
@@ -32,67 +33,45 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr auto kGiveUp = std::chrono::seconds(10);  // a wait this long is a hang
 
 // What the window, the surfaces and a frame left running share; the surfaces keep it.
-struct Stage : TickClock {
-    explicit Stage(std::vector<double> frameMs) : frameMs(std::move(frameMs)) {}
+struct Stage : GateStage {
+    explicit Stage(std::vector<double> frameMs) : frameMs(std::move(frameMs)) { ms.store(1000, kRelaxed); }
 
-    double Ms() const { return ms.load(kRelaxed); }
-    void Advance(double by) {
-        double t = ms.load(kRelaxed);
-        while (!ms.compare_exchange_weak(t, t + by, kRelaxed)) {
-        }
-    }
     // The model's ticks; the window's thread must not read them while the worker runs a frame.
     uint32_t Now() override {
-        if (std::this_thread::get_id() == window && inWorkerFrame.load(kRelaxed)) ticksReadDuringFrame.fetch_add(1, kRelaxed);
+        if (TicksReadDuringFrame()) ticksReadDuringFrame.fetch_add(1, kRelaxed);
         return static_cast<uint32_t>(static_cast<int64_t>(Ms()));
     }
 
-    const std::thread::id window = std::this_thread::get_id();
     const std::vector<double> frameMs;  // how long each frame takes; 1 ms past the list
     SeededUniformSource random{7};
-    std::atomic<double> ms{1000};
     std::atomic<int> passes{0};  // frames on the worker that may go past the gate
-    // Off for runs of several scenes, whose frames any thread of the team may begin.
-    bool gated = true;
+    // The frame that fails, and with what; set before the run.
+    int failAt = -1;
+    std::string failure;
 
-    std::atomic<bool> inWorkerFrame{false};
-    std::atomic<int> framesBegun{0};
     std::atomic<uint64_t> framesOnWorker{0};  // bit n: frame n ran on the worker
     std::atomic<int> ticksReadDuringFrame{0};
     std::atomic<int> makersDone{0};
-    std::atomic<int> backBuffersAlive{0};
-};
-
-// A back buffer whose frames take the stage's scripted time; one on the worker waits at the gate
-// until the script lets it pass.
-class GatedSurface final : public ForwardingSurface {
-public:
-    GatedSurface(std::shared_ptr<Stage> stage, std::shared_ptr<PixelSurface> inner)
-        : ForwardingSurface(std::move(inner)), stage_(std::move(stage)) {
-        stage_->backBuffersAlive.fetch_add(1, kRelaxed);
-    }
-    ~GatedSurface() override { stage_->backBuffersAlive.fetch_sub(1, kRelaxed); }
-
-    void BeginFrame() override {
-        const int n = stage_->framesBegun.fetch_add(1, kRelaxed);
-        if (stage_->gated && std::this_thread::get_id() != stage_->window) {
-            stage_->inWorkerFrame.store(true, kRelaxed);
-            stage_->framesOnWorker.fetch_or(uint64_t{1} << (n & 63), kRelaxed);
-            for (int p = stage_->passes.load(kRelaxed); !(p > 0 && stage_->passes.compare_exchange_weak(p, p - 1, kRelaxed));
-                 p = stage_->passes.load(kRelaxed))
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        const size_t i = static_cast<size_t>(n);
-        stage_->Advance(i < stage_->frameMs.size() ? stage_->frameMs[i] : 1);
-        ForwardingSurface::BeginFrame();
-    }
-    void EndFrame() override {
-        ForwardingSurface::EndFrame();
-        stage_->inWorkerFrame.store(false, kRelaxed);
-    }
+    // Each change of bands: the frames begun before it and the bands from then on. Asked for on
+    // the thread that runs the frame, between frames; read once the run is over.
+    std::vector<std::pair<int, size_t>> bandChanges;
 
 private:
-    std::shared_ptr<Stage> stage_;
+    void AtGate(int n) override {
+        framesOnWorker.fetch_or(uint64_t{1} << (n & 63), kRelaxed);
+        for (int p = passes.load(kRelaxed); !(p > 0 && passes.compare_exchange_weak(p, p - 1, kRelaxed));
+             p = passes.load(kRelaxed))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    double FrameMs(int n) override {
+        if (n == failAt) {
+            inWorkerFrame.store(false, kRelaxed);
+            throw std::runtime_error(failure);
+        }
+        const size_t i = static_cast<size_t>(n);
+        return i < frameMs.size() ? frameMs[i] : 1;
+    }
+    void BandsChanged(size_t bands) override { bandChanges.emplace_back(framesBegun.load(kRelaxed), bands); }
 };
 
 struct Shown {
@@ -234,6 +213,8 @@ struct ScriptedRun {
     std::unique_ptr<RunDriver> driver;
     bool setUp = false;
     RunDriver::End end = RunDriver::End::Stopped;
+    std::string error;          // what the run raised
+    std::string expectedError;  // and what it should raise
 };
 
 struct Case {
@@ -255,8 +236,13 @@ TEST_P(RunDriverScript, Holds) {
     const Case& c = GetParam();
     ScriptedRun r({}, c.tuning, c.frameMs);
     c.script(r);
-    r.setUp = r.driver->SetUp();
-    if (r.setUp) r.end = r.driver->DrawLoop();
+    try {
+        r.setUp = r.driver->SetUp();
+        if (r.setUp) r.end = r.driver->DrawLoop();
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    EXPECT_EQ(r.error, r.expectedError);
     c.check(r);
     // Nothing of the driver's data is touched by the window's thread while a frame runs elsewhere.
     EXPECT_EQ(r.stage->ticksReadDuringFrame.load(kRelaxed), 0) << "the model's clock was read during a long frame";
@@ -318,6 +304,17 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(r.host.stepsRun, 5);
                  EXPECT_EQ(r.driver->FramesShown(), 2u);
                  EXPECT_EQ(Wholes(r), (std::vector<bool>{true, true}));
+             }},
+        // A long frame that fails: its error comes out of the loop on the window's thread.
+        Case{"ErrorOfALongFrameIsRaisedByTheLoop", kAllLong, {},
+             [](ScriptedRun& r) {
+                 r.stage->failAt = 1;
+                 r.expectedError = r.stage->failure = "out of glyphs";
+                 r.host.script = {r.Pass(), Idle(), r.Pass()};
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.stage->framesOnWorker.load(kRelaxed), 0b11u);
+                 EXPECT_EQ(r.driver->FramesShown(), 1u);
              }},
         // A key during a long frame ends the run at once; the frame stays at its gate meanwhile.
         Case{"StopDuringALongFrameLeavesItRunning", kAllLong, {},
@@ -399,6 +396,79 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(r.driver->FramesShown(), 7u);
                  EXPECT_EQ(r.stage->framesOnWorker.load(kRelaxed), 0b0101010u);
                  EXPECT_EQ(Wholes(r), (std::vector<bool>{true, false, false, true, false, false, false}));
+             }},
+        // Frames of 60, 90, 60 and 40 % of the 100 ms period on two cores: the lines go to the team
+        // after the one of 90 % (80 % or more), stay there after 60 % and come back after 40 %
+        // (below 50 %).
+        Case{"BandsOnAtEightyPercentOffBelowFifty", {.LongFrameMs = 1e9, .StreamsOfALongFrame = 1 << 30, .Cores = 2},
+             {60, 90, 60, 40},
+             [](ScriptedRun& r) { r.host.script = {Idle(), Idle(), Idle(), Idle(), Idle()}; },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.driver->FramesShown(), 6u);
+                 EXPECT_EQ(r.stage->bandChanges, (std::vector<std::pair<int, size_t>>{{2, 2}, {4, 1}}));
+             }},
+        // A notice of a change that leaves the size, the monitors and their scales as they were keeps
+        // the scene; a new scale makes a new one.
+        Case{"ResizeThatChangesNothingKeepsTheScene", {}, {},
+             [](ScriptedRun& r) {
+                 r.host.monitors = {{{0, 0, 1024, 768}, 1.0, true}};
+                 r.host.script = {Idle(), Events([&r] { r.driver->Resized(); }), Idle(),
+                                  Events([&r] {
+                                      r.host.monitors[0].Scale = 1.5;
+                                      r.driver->Resized();
+                                  }),
+                                  Idle()};
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_EQ(r.host.Made().size(), 2u);
+                 EXPECT_EQ(r.host.backBuffersGone, 1);
+                 EXPECT_EQ(Wholes(r), (std::vector<bool>{true, false, false, true}));
+             }},
+        // Glyphs scaled far beyond the monitor: no glyph cell, an error at once, no surface made.
+        Case{"NoGlyphCellFailsBeforeAnySurface", {}, {},
+             [](ScriptedRun& r) {
+                 r.settings.ScaleWithDisplay = true;
+                 r.host.monitors = {{{0, 0, 1024, 768}, 1000.0, true}};
+                 r.expectedError = "Division by zero";
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_FALSE(r.setUp);
+                 EXPECT_TRUE(r.host.Made().empty());
+             }},
+        // A host that leaves such an area black: a window smaller than a glyph shows black, also
+        // when painted, and rains once it is large enough.
+        Case{"NoGlyphCellIsBlackWhereTheHostSaysSo", {.BlackWithoutGlyphCell = true}, {},
+             [](ScriptedRun& r) {
+                 r.host.width = 10;
+                 r.host.height = 12;
+                 r.host.script = {Events([&r] { r.driver->Exposed(); }), Events([&r] {
+                                      r.host.width = 1024;
+                                      r.host.height = 768;
+                                      r.driver->Resized();
+                                  }),
+                                  Idle()};
+             },
+             [](ScriptedRun& r) {
+                 EXPECT_TRUE(r.setUp);
+                 ASSERT_GE(r.host.blacked.size(), 2u);
+                 for (size_t i : {0u, 1u}) EXPECT_EQ(r.host.blacked[i], (PixelRect{0, 0, 10, 12})) << i;
+                 EXPECT_EQ(r.host.Made().size(), 1u);
+                 EXPECT_EQ(r.driver->FramesShown(), 2u);
+             }},
+        // A monitor that the window overlaps by 10 pixels stays black beside the other's rain.
+        Case{"MonitorWithoutAGlyphCellIsBlackBesideTheRain", {.BlackWithoutGlyphCell = true}, {},
+             [](ScriptedRun& r) {
+                 r.settings.Monitors = 1;
+                 r.host.monitors = {{{-1000, 0, 10, 768}, 1.0, true}, {{10, 0, 1024, 768}, 1.0, false}};
+                 r.host.script = {Idle()};
+             },
+             [](ScriptedRun& r) {
+                 ASSERT_EQ(r.host.Made().size(), 1u);
+                 EXPECT_EQ(r.host.Made()[0].BuffWid, 1008);
+                 ASSERT_FALSE(r.host.shown.empty());
+                 EXPECT_EQ(r.host.shown[0].left, 13);
+                 EXPECT_NE(std::find(r.host.blacked.begin(), r.host.blacked.end(), PixelRect{0, 0, 13, 768}),
+                           r.host.blacked.end());
              }},
         // A paint during a long frame: everything is shown once the frame is done; one between
         // frames shows everything at once.
@@ -556,6 +626,11 @@ TEST(RunDriver, DisplayChangesInEveryMode) {
     }
 }
 
+TEST(RunDriver, ErrorText) {
+    EXPECT_EQ(RunErrorText(std::bad_alloc(), "\r\n"), "Error - InitSS\r\nOut of memory");
+    EXPECT_EQ(RunErrorText(DivisionByZeroError(), "\n"), "Error - InitSS\nDivision by zero");
+}
+
 TEST(RunDriver, PointerRule) {
     struct Move {
         int32_t x, y;
@@ -615,20 +690,6 @@ TEST(RunDriver, StopDuringAHugeSetUpEndsItAtOnce) {
     RecordProperty("RemainingSetUpMs", std::to_string(remainingMs));
     EXPECT_LT(stopToReturnMs, remainingMs / 4)
         << "a stop must end the set-up at once, not after its seconds of work (" << sliceMs << " ms a slice)";
-}
-
-TEST(FramePacer, WaitMs) {
-    struct Row {
-        double due, now;
-        int64_t cap, ms;
-    };
-    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
-    for (const Row& row : {Row{100.2, 100, 1000, 1}, Row{101, 100, 1000, 1}, Row{101.0001, 100, 1000, 2},
-                           Row{100, 100, 1000, 0}, Row{99, 100, 1000, 0}, Row{5000, 100, 1000, 1000},
-                           Row{inf, 100, 250, 250}, Row{nan, 100, 1000, 0}, Row{100, nan, 1000, 0},
-                           Row{-inf, 100, 1000, 0}}) {
-        EXPECT_EQ(WaitMs(row.due, row.now, row.cap), row.ms) << row.due << " at " << row.now << ", cap " << row.cap;
-    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "Fakes.h"
@@ -35,6 +37,32 @@ TEST(WorkTeam, RunsEveryPartOnceAndRaisesAPartsError) {
     EXPECT_EQ(done.load(), 7) << "the other parts still run";
     team.Run(2, [&](size_t) { done.fetch_add(1); });  // and the team goes on
     EXPECT_EQ(done.load(), 9);
+}
+
+// The error of a part that only a helper can take: the caller's own part waits until a helper has
+// begun the other, and that one throws once the caller's is over. Run must wait for it.
+TEST(WorkTeam, RaisesTheErrorOfAPartLeftToAHelper) {
+    WorkTeam team(1);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> helperBegan{false}, callerDone{false};
+    auto parts = [&](size_t) {
+        if (std::this_thread::get_id() == caller) {
+            while (!helperBegan.load()) std::this_thread::yield();
+            callerDone.store(true);
+            return;
+        }
+        helperBegan.store(true);
+        while (!callerDone.load()) std::this_thread::yield();
+        // Time for a Run that took the error before its helpers were done to have taken it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        throw std::runtime_error("helper's part");
+    };
+    try {
+        team.Run(2, parts);
+        ADD_FAILURE() << "the helper's error was lost";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "helper's part");
+    }
 }
 
 // One rain on pixels of its own, drawn in `bands` bands by a team when bands > 1, in every frame.

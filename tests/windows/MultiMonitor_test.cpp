@@ -1,13 +1,19 @@
 // Full-screen runs over several monitors. These suites run in a session of their own, whose
 // monitors a stand-in Xinerama reports from a file that the tests rewrite (tests/windows/xinerama).
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
 
 #include "Harness.h"
 #include "windows/SSForm.h"
+#include "windows/SaverWatch.h"
 
 namespace zarnek::testing {
 namespace {
@@ -234,6 +240,55 @@ TEST_F(MultiMonitor, FollowsMonitorsAddedAndRemovedDuringTheRun) {
         PressKey(VK_SPACE);
         ExpectEndsCleanly(saver);
     }
+}
+
+// The threads of a process now.
+std::set<DWORD> ThreadsOf(DWORD process) {
+    std::set<DWORD> found;
+    UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{sizeof entry};
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+        if (entry.th32OwnerProcessID == process) found.insert(entry.th32ThreadID);
+    return found;
+}
+
+// A display change or a new DPI that leaves the monitors, their scales and the window's size as
+// they were does not set the rain up again. A set-up makes each scene's surfaces on a thread of
+// its own, which for glyphs of 200 x 200 lives while two strips of 64 MB are filled: no such
+// thread comes while the next frames are shown.
+TEST_F(MultiMonitor, ANoticeThatChangesNothingKeepsTheRain) {
+    SetHeads("1920x1080+0+0");
+    WriteSetting(L"Settings", L"LetterWidth", L"200");
+    WriteSetting(L"Settings", L"LetterHeight", L"200");
+    SaverProcess saver(L"/s");
+    HWND window = saver.WaitForFullScreenWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::optional<uint32_t> shown = FramesShown(window);
+        return shown && *shown >= 3 ? window : nullptr;
+    })) << "the rain shows";
+    const std::set<DWORD> running = ThreadsOf(saver.Id());
+    for (UINT notice : {UINT{WM_DISPLAYCHANGE}, UINT{WM_DPICHANGED}}) {
+        SCOPED_TRACE(notice == WM_DISPLAYCHANGE ? "WM_DISPLAYCHANGE" : "WM_DPICHANGED");
+        // Handled once it returns: the run looks at what changed before its next frame.
+        if (notice == WM_DISPLAYCHANGE)
+            SendMessageW(window, notice, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+        else
+            SendMessageW(window, notice, MAKEWPARAM(96, 96), 0);
+        const std::optional<uint32_t> before = FramesShown(window);
+        ASSERT_TRUE(before);
+        std::set<DWORD> came;
+        ASSERT_TRUE(WaitFor([&] {
+            for (DWORD thread : ThreadsOf(saver.Id()))
+                if (!running.count(thread)) came.insert(thread);
+            const std::optional<uint32_t> now = FramesShown(window);
+            return now && *now >= *before + 2 ? window : nullptr;
+        })) << "frames go on";
+        EXPECT_TRUE(came.empty()) << came.size() << " new threads: the rain was set up again";
+    }
+    EXPECT_FALSE(saver.WaitForExit(0)) << "still running";
+    PressKey(VK_SPACE);
+    ExpectEndsCleanly(saver);
 }
 
 // Each monitor its own rain: within a second of the window's showing, short streams that start
