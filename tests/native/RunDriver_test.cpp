@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -20,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "model/Numeric.h"
-#include "saver/SceneMath.h"
-#include "surface/PixelSurface.h"
 #include "GatedSurface.h"
 #include "ScriptedWindow.h"
+#include "common/Numeric.h"
+#include "saver/SceneMath.h"
+#include "surface/PixelSurface.h"
 
 namespace zarnek {
 namespace {
