@@ -14,7 +14,7 @@
 
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
-#include "linux/VisualFormat.h"
+#include "surface/VisualFormat.h"
 #include "model/Random.h"
 #include "model/TickClock.h"
 #include "saver/RunDriver.h"
