@@ -134,6 +134,31 @@ std::optional<WindowGeometry> ParseGeometry(std::string_view text) {
     return g;
 }
 
+// The options that take no value, and what each sets; -install and -mono set nothing.
+struct Switch {
+    std::string_view Name;
+    bool ProgramOptions::*Field;
+    bool Value;
+};
+constexpr Switch kSwitches[] = {
+    {"help", &ProgramOptions::Help, true},
+    {"h", &ProgramOptions::Help, true},
+    {"version", &ProgramOptions::Version, true},
+    {"add-to-xscreensaver", &ProgramOptions::AddToXscreensaver, true},
+    {"root", &ProgramOptions::Root, true},
+    {"window", &ProgramOptions::Root, false},
+    {"install", nullptr, false},
+    {"mono", nullptr, false},
+    {"sync", &ProgramOptions::Synchronous, true},
+    {"fps", &ProgramOptions::ShowFps, true},
+};
+
+const Switch* SwitchOfOption(std::string_view name) {
+    for (const Switch& s : kSwitches)
+        if (s.Name == name) return &s;
+    return nullptr;
+}
+
 void SetSetting(SaverSettingsRecord& s, const SettingDescription& d, int32_t v) {
     std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { s.*f = v != 0; },
                           [&](int32_t SaverSettingsRecord::*f) { s.*f = v; },
@@ -225,21 +250,9 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         const bool negated = name.starts_with("no-");
         const SettingDescription* negatedFlag = negated ? SettingOfOption(name.substr(3)) : nullptr;
         const GlyphKind* kind = GlyphKindOfOption(negated ? name.substr(3) : name);
-        if (name == "help" || name == "h") {
+        if (const Switch* flag = SwitchOfOption(name)) {
             noValue();
-            options.Help = true;
-        } else if (name == "version") {
-            noValue();
-            options.Version = true;
-        } else if (name == "add-to-xscreensaver") {
-            noValue();
-            options.AddToXscreensaver = true;
-        } else if (name == "root") {
-            noValue();
-            options.Root = true;
-        } else if (name == "window") {
-            noValue();
-            options.Root = false;
+            if (flag->Field) options.*flag->Field = flag->Value;
         } else if (name == "window-id") {
             options.WindowId = WindowIdOrThrow(value(), option);
         } else if (name == "display") {
@@ -255,14 +268,6 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
                 throw OptionError(option + ": " + Quoted(text) +
                                   " is not a visual (default, best, a class such as TrueColor, or an id)");
             options.Visual = *visual;
-        } else if (name == "install" || name == "mono") {
-            noValue();
-        } else if (name == "sync") {
-            noValue();
-            options.Synchronous = true;
-        } else if (name == "fps") {
-            noValue();
-            options.ShowFps = true;
         } else if (name == "delay") {
             delay = whole().first;
         } else if (name == "message") {
