@@ -1,9 +1,7 @@
 // zarnekstyle: the rain as an X11 program, for xscreensaver or on its own.
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,27 +15,11 @@
 #include "linux/Atlases.h"
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
+#include "linux/Signals.h"
 #include "linux/XSaverWindow.h"
 #include "linux/XscreensaverList.h"
 
 namespace {
-
-int stopPipe[2] = {-1, -1};  // a signal's byte wakes the frame loop's wait
-
-void OnStopSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t written = write(stopPipe[1], &byte, 1);
-}
-
-bool CatchStopSignals() {
-    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
-        if (sigaction(s, &action, nullptr) != 0) return false;
-    return true;
-}
 
 // The home folder whose ~/.xscreensaver xscreensaver reads: $HOME, as xscreensaver itself takes it.
 std::string HomeFolder() {
@@ -100,7 +82,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         XSaverWindow window(display, options, atlases);
-        window.Run(stopPipe[0]);
+        window.Run(StopSignalFd());
         // Nothing the run made needs an orderly end, and letting go of a large scene takes long.
         XSaverWindow::EndProcess(0);
     } catch (const OptionError& e) {
