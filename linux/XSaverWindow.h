@@ -5,8 +5,6 @@
 // scene, pacing and threads, is the RunDriver's.
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
 #include <memory>
 #include <optional>
@@ -14,15 +12,15 @@
 
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
-#include "surface/VisualFormat.h"
 #include "model/Random.h"
 #include "model/TickClock.h"
+#include "saver/FrameRate.h"
 #include "saver/RunDriver.h"
+#include "surface/VisualFormat.h"
 
 namespace zarnek {
 
-class SharedBytes;
-class SharedPixels;
+class ShownImages;
 
 // Milliseconds of the monotonic clock.
 double MonotonicMs();
@@ -54,26 +52,6 @@ private:
     public:
         uint32_t Now() override;
     };
-    // The back buffer as an image the server can read: the buffer itself, or its pixels converted
-    // to the visual's layout, changed areas only, when the visual does not take them as they are.
-    struct ShownImage {
-        std::shared_ptr<const SharedPixels> pixels;
-        std::unique_ptr<SharedBytes> converted;
-        XImage* image = nullptr;
-        XShmSegmentInfo segment{};
-        bool shared = false;
-    };
-    // The frame rate of -fps: frames shown over the last second or so.
-    struct FrameRate {
-        double since = -1;
-        uint32_t framesBefore = 0;  // the run's count when `since` began
-        double perSecond = -1;  // none measured yet
-    };
-
-    XVisualInfo ChooseVisual() const;
-    // Sets format_, or raises OptionError for a visual the program does not draw on.
-    void CheckFormat(Visual* visual, int depth);
-    void OpenOwnWindow(const XVisualInfo& visual);
     void SelectEvents();
     void HandlePending();
     void Handle(const XEvent& e);
@@ -82,11 +60,6 @@ private:
     std::vector<MonitorArea> CurrentMonitors();
     void Stop();
     void CheckDisplayPower(double now);
-    // The image of these pixels, made at their first showing; none for an empty buffer.
-    ShownImage* Bind(const std::shared_ptr<const void>& pixels);
-    XImage* MakeImage(ShownImage& shown, char* data, unsigned width, unsigned height, int bytesPerLine, int segmentId);
-    void Unbind(ShownImage& shown);
-    void UnbindAll();
     void ShowFrameRate();
 
     // What the run asks of its window.
@@ -99,7 +72,7 @@ private:
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
     void FillBlack(const PixelRect& area) override;
-    void BackBufferGone() override { UnbindAll(); }
+    void BackBufferGone() override;
 
     Display* display_;
     const ProgramOptions& options_;
@@ -107,10 +80,7 @@ private:
     int screen_;
     Window window_ = 0;
     bool ownWindow_ = false;
-    Visual* visual_ = nullptr;
-    int depth_ = 0;
     std::optional<VisualFormat> format_;
-    int scanlinePad_ = 32;
     GC gc_ = nullptr;
     GC fpsGc_ = nullptr;
     XFontStruct* font_ = nullptr;  // for -fps
@@ -121,9 +91,7 @@ private:
     // A window of its own and the root window follow the monitors; a given window is one rain.
     bool followsMonitors_ = false;
     std::vector<MonitorArea> monitors_;  // as last read, with the scale
-    // One image per back buffer, as several scenes show one each; held by pointer, as Xlib keeps
-    // the address of each one's segment.
-    std::vector<std::unique_ptr<ShownImage>> shown_;
+    std::unique_ptr<ShownImages> images_;
 
     int stopFd_ = -1;
     int wakePipe_[2] = {-1, -1};
