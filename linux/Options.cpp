@@ -203,8 +203,12 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text.str();
 }
 
-void AddMessageLines(MessageListType& messages, std::string_view text) {
-    while (!text.empty()) {
+bool AddMessageLines(MessageListType& messages, std::string_view text, const std::function<bool()>& stopped) {
+    messages.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1, text.size());
+    // A stop is looked for every so many lines: a 16 MiB file holds millions.
+    constexpr size_t kLinesBetweenLooks = 1 << 16;
+    for (size_t lines = 1; !text.empty(); ++lines) {
+        if (stopped && lines % kLinesBetweenLooks == 0 && stopped()) return false;
         const size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -212,10 +216,11 @@ void AddMessageLines(MessageListType& messages, std::string_view text) {
         if (lf == std::string_view::npos) break;
         text.remove_prefix(lf + 1);
     }
+    return true;
 }
 
 ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* saverWindow,
-                            const FileReader& readFile) {
+                            const FileReader& readFile, const std::function<bool()>& stopped) {
     ProgramOptions options;
     std::optional<int64_t> delay;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -278,7 +283,10 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
             const std::string path = value();
             auto text = readFile(path);
             if (!text) throw OptionError(option + ": cannot read " + Quoted(path) + " (a regular file of at most 16 MiB)");
-            AddMessageLines(options.Messages, *text);
+            if (!AddMessageLines(options.Messages, *text, stopped)) {
+                options.Stopped = true;
+                return options;
+            }
         } else if (name == "monitors") {
             options.Settings.Monitors = MonitorsChoice(value());
         } else if (setting && setting->IsFlag()) {
