@@ -1,10 +1,12 @@
 #include "linux/Signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <initializer_list>
+#include <thread>
 
 namespace zarnek {
 namespace {
@@ -33,5 +35,15 @@ bool CatchStopSignals() {
 int StopSignalFd() { return stopPipe[0]; }
 
 bool StopSignalled() { return signalled != 0; }
+
+void EndAfterStopWithin(int graceMs, void (*end)()) {
+    std::thread([graceMs, end] {
+        pollfd stop{stopPipe[0], POLLIN, 0};
+        while (poll(&stop, 1, -1) <= 0 || !(stop.revents & POLLIN)) {
+        }
+        poll(nullptr, 0, graceMs);
+        end();
+    }).detach();
+}
 
 }  // namespace zarnek

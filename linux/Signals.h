@@ -14,4 +14,9 @@ int StopSignalFd();
 // Whether a stop signal came.
 bool StopSignalled();
 
+// From now on, a stop signal that the program has not answered `graceMs` later calls `end`,
+// which ends the process, from a thread of its own: the host's thread may be held in a call it
+// cannot leave, such as a round trip to a display server that is busy or grabbed.
+void EndAfterStopWithin(int graceMs, void (*end)());
+
 }  // namespace zarnek

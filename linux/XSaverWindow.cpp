@@ -71,6 +71,11 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
         std::snprintf(id, sizeof id, "0x%lx", window_);
         throw OptionError(std::string("there is no window ") + id);
     }
+    if (a.c_class == InputOnly) {
+        char text[80];
+        std::snprintf(text, sizeof text, "the window 0x%lx is an InputOnly window: it shows nothing to draw on", window_);
+        throw OptionError(text);
+    }
     const DrawingFormat drawing = FormatOf(display, a.visual, a.depth);
     format_ = drawing.Format;
     width_ = a.width;
@@ -142,7 +147,7 @@ void XSaverWindow::Handle(const XEvent& e) {
         if (followsMonitors_ && e.type == ConfigureNotify) RootResized(e);
         // xrdb replaces the resources as a whole: Xft.dpi may be new.
         if (options_.Settings.ScaleWithDisplay && e.type == PropertyNotify && e.xproperty.atom == XA_RESOURCE_MANAGER)
-            MonitorsMayHaveChanged();
+            resourcesChanged_ = true;
     }
     if (e.xany.window != window_) return;
     switch (e.type) {
@@ -177,7 +182,7 @@ void XSaverWindow::Handle(const XEvent& e) {
                 XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
             break;
         case Expose:
-            if (e.xexpose.count == 0) run_->Exposed();
+            exposed_ = true;
             break;
     }
 }
@@ -204,7 +209,7 @@ void XSaverWindow::MonitorsMayHaveChanged() {
 }
 
 std::vector<MonitorArea> XSaverWindow::CurrentMonitors() {
-    const double scale = ScaleOfDpi(XftDpi(display_));
+    const double scale = DisplayScale();
     // xscreensaver gives each monitor a window of its own: a given window is one monitor.
     if (!followsMonitors_) return {{PixelRect{0, 0, width_, height_}, scale, true}};
     return ReadMonitors(display_, window_, width_, height_, scale);
@@ -215,12 +220,34 @@ std::vector<MonitorArea> XSaverWindow::Monitors() {
     return monitors_;
 }
 
+// The events queued now, not those that come meanwhile: a client that floods the window must not
+// hold the frames back. A stop signal ends the batch between any two events; what many events
+// ask for is done once, and at most once a frame: a whole repaint, a look at the resources.
 void XSaverWindow::HandlePending() {
-    while (XPending(display_) && !run_->StopRequested()) {
+    for (int queued = XPending(display_); queued > 0 && !StopSignalled(); --queued) {
         XEvent e;
         XNextEvent(display_, &e);
         Handle(e);
     }
+    if (run_->StopRequested()) return;
+    const uint32_t frame = run_->FramesShown();
+    if (exposed_ && lastRepaint_ != frame) {
+        exposed_ = false;
+        lastRepaint_ = frame;
+        run_->Exposed();
+    }
+    if (resourcesChanged_ && lastResourceLook_ != frame) {
+        resourcesChanged_ = false;
+        lastResourceLook_ = frame;
+        MonitorsMayHaveChanged();
+    }
+}
+
+bool XSaverWindow::StopSignalled() {
+    if (run_->StopRequested()) return true;
+    pollfd stop{stopFd_, POLLIN, 0};
+    if (poll(&stop, 1, 0) > 0) Stop();
+    return run_->StopRequested();
 }
 
 void XSaverWindow::CheckDisplayPower(double now) {
@@ -230,6 +257,23 @@ void XSaverWindow::CheckDisplayPower(double now) {
     BOOL enabled = False;
     const bool off = DPMSInfo(display_, &level, &enabled) && enabled && level != DPMSModeOn;
     run_->RestNotice(RestReason::DisplayOff, off);
+}
+
+// Xft.dpi's scale, read anew. One the rain cannot be drawn at is said once and passed over: the
+// run keeps the last good one (1 at the start), and never ends for it.
+double XSaverWindow::DisplayScale() {
+    if (!options_.Settings.ScaleWithDisplay) return 1;
+    const std::optional<std::string> dpi = XftDpi(display_);
+    const double scale = ScaleOfDpi(dpi);
+    if (DrawableScale(scale)) {
+        scale_ = scale;
+        refusedDpi_.reset();
+    } else if (dpi != refusedDpi_) {
+        refusedDpi_ = dpi;
+        std::fprintf(stderr, "zarnekstyle: Xft.dpi %.40s is a display scale of %g, outside %g..%g; the rain keeps %g\n",
+                     dpi->c_str(), scale, kMinDisplayScale, kMaxDisplayScale, scale_);
+    }
+    return scale_;
 }
 
 double XSaverWindow::Now() { return MonotonicMs(); }

@@ -54,10 +54,13 @@ private:
     };
     void SelectEvents();
     void HandlePending();
+    // Whether the run was stopped, or a stop signal is waiting.
+    bool StopSignalled();
     void Handle(const XEvent& e);
     void RootResized(const XEvent& e);
     void MonitorsMayHaveChanged();
     std::vector<MonitorArea> CurrentMonitors();
+    double DisplayScale();
     void Stop();
     void CheckDisplayPower(double now);
     void ShowFrameRate();
@@ -91,7 +94,13 @@ private:
     // A window of its own and the root window follow the monitors; a given window is one rain.
     bool followsMonitors_ = false;
     std::vector<MonitorArea> monitors_;  // as last read, with the scale
+    double scale_ = 1;                            // the last display scale the rain can be drawn at
+    std::optional<std::string> refusedDpi_;       // the Xft.dpi last said to be refused
     std::unique_ptr<ShownImages> images_;
+
+    // Asked for by events since the last repaint or look, and the frame (FramesShown) it came in.
+    bool exposed_ = false, resourcesChanged_ = false;
+    std::optional<uint32_t> lastRepaint_, lastResourceLook_;
 
     int stopFd_ = -1;
     int wakePipe_[2] = {-1, -1};

@@ -28,8 +28,11 @@ std::string HomeFolder() {
     return user && user->pw_dir ? user->pw_dir : "";
 }
 
-// The server went away: nothing is left to draw on.
-int OnLostDisplay(Display*) { std::_Exit(1); }
+// The server went away, or the connection to it: nothing is left to draw on.
+int OnLostDisplay(Display* display) {
+    std::fprintf(stderr, "zarnekstyle: lost the connection to the display \"%s\"\n", DisplayString(display));
+    std::_Exit(1);
+}
 
 int Fail(const std::string& text) {
     std::cerr << "zarnekstyle: " << text << "\n";
@@ -44,10 +47,12 @@ int main(int argc, char** argv) {
     if (!CatchStopSignals()) return Fail("cannot catch the stop signals");
     ProgramOptions options;
     try {
-        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"),
+                               ReadSmallFile, StopSignalled);
     } catch (const OptionError& e) {
         return Fail(e.what());
     }
+    if (options.Stopped) return 0;
     if (options.Help || options.Version) {
         std::cout << (options.Help ? HelpText("zarnekstyle") : VersionText("zarnekstyle"));
         return 0;
@@ -73,6 +78,11 @@ int main(int argc, char** argv) {
     } catch (const JpegError& e) {
         return Fail(e.what());
     }
+
+    // A stop ends the run within a frame or so; one held up in a round trip to the server ends
+    // the process from outside it.
+    constexpr int kStopGraceMs = 200;
+    EndAfterStopWithin(kStopGraceMs, [] { XSaverWindow::EndProcess(0); });
 
     Display* display = XOpenDisplay(options.Display.empty() ? nullptr : options.Display.c_str());
     if (!display) return Fail("cannot open the display \"" + std::string(XDisplayName(options.Display.c_str())) + "\"");
