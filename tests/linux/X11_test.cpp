@@ -792,17 +792,13 @@ TEST_F(XRain, ReadsTheMonitorsThatAWindowShows) {
     }
 }
 
-// As the server holds the resource now, set after the program's display opened; what is no
-// positive number counts as unset.
+// As the server holds the resource now, set after the program's display opened (its scale:
+// tests/x11).
 TEST_F(XRain, TakesTheScaleFromXftDpi) {
     EXPECT_EQ(zarnek::XftDpi(display_), std::nullopt);
-    EXPECT_EQ(zarnek::ScaleOfDpi(std::nullopt), 1.0);
-    for (auto [dpi, scale] : {std::pair{"144", 1.5}, {"192", 2.0}, {"120.0", 1.25}, {"abc", 1.0}, {"0", 1.0},
-                              {"-96", 1.0}, {"nan", 1.0}, {"inf", 1.0}, {"1e999", 1.0}, {"96x", 1.0}}) {
-        SCOPED_TRACE(dpi);
+    for (const char* dpi : {"144", "120.0", "abc", "1e999"}) {
         Shell(std::string("echo 'Xft.dpi: ") + dpi + "' | xrdb -load");
         EXPECT_EQ(zarnek::XftDpi(display_), dpi);
-        EXPECT_EQ(zarnek::ScaleOfDpi(zarnek::XftDpi(display_)), scale);
     }
 }
 
