@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/MessageList.h"
+
 namespace zarnek {
 
 // One field per settings key, named as the key. Volume and Speed hold the stored integer / 100.
@@ -160,7 +162,7 @@ inline constexpr std::array<GlyphKind, 4> kGlyphKinds{{
 inline constexpr int32_t kAllGlyphKinds = 15;
 
 // Index 0 is always present and empty; messages sit at 1..size()-1.
-using MessageListType = std::vector<std::string>;
+using MessageListType = MessageList;
 
 // Texts are UTF-8. The application name is fixed by each store; sections and keys are given here.
 class SettingsStore {

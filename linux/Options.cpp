@@ -134,6 +134,31 @@ std::optional<WindowGeometry> ParseGeometry(std::string_view text) {
     return g;
 }
 
+// The options that take no value, and what each sets; -install and -mono set nothing.
+struct Switch {
+    std::string_view Name;
+    bool ProgramOptions::*Field;
+    bool Value;
+};
+constexpr Switch kSwitches[] = {
+    {"help", &ProgramOptions::Help, true},
+    {"h", &ProgramOptions::Help, true},
+    {"version", &ProgramOptions::Version, true},
+    {"add-to-xscreensaver", &ProgramOptions::AddToXscreensaver, true},
+    {"root", &ProgramOptions::Root, true},
+    {"window", &ProgramOptions::Root, false},
+    {"install", nullptr, false},
+    {"mono", nullptr, false},
+    {"sync", &ProgramOptions::Synchronous, true},
+    {"fps", &ProgramOptions::ShowFps, true},
+};
+
+const Switch* SwitchOfOption(std::string_view name) {
+    for (const Switch& s : kSwitches)
+        if (s.Name == name) return &s;
+    return nullptr;
+}
+
 void SetSetting(SaverSettingsRecord& s, const SettingDescription& d, int32_t v) {
     std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { s.*f = v != 0; },
                           [&](int32_t SaverSettingsRecord::*f) { s.*f = v; },
@@ -178,8 +203,12 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
     return text.str();
 }
 
-void AddMessageLines(MessageListType& messages, std::string_view text) {
-    while (!text.empty()) {
+bool AddMessageLines(MessageListType& messages, std::string_view text, const std::function<bool()>& stopped) {
+    messages.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1, text.size());
+    // A stop is looked for every so many lines: a 16 MiB file holds millions.
+    constexpr size_t kLinesBetweenLooks = 1 << 16;
+    for (size_t lines = 1; !text.empty(); ++lines) {
+        if (stopped && lines % kLinesBetweenLooks == 0 && stopped()) return false;
         const size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -187,10 +216,11 @@ void AddMessageLines(MessageListType& messages, std::string_view text) {
         if (lf == std::string_view::npos) break;
         text.remove_prefix(lf + 1);
     }
+    return true;
 }
 
 ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* saverWindow,
-                            const FileReader& readFile) {
+                            const FileReader& readFile, const std::function<bool()>& stopped) {
     ProgramOptions options;
     std::optional<int64_t> delay;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -225,21 +255,9 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         const bool negated = name.starts_with("no-");
         const SettingDescription* negatedFlag = negated ? SettingOfOption(name.substr(3)) : nullptr;
         const GlyphKind* kind = GlyphKindOfOption(negated ? name.substr(3) : name);
-        if (name == "help" || name == "h") {
+        if (const Switch* flag = SwitchOfOption(name)) {
             noValue();
-            options.Help = true;
-        } else if (name == "version") {
-            noValue();
-            options.Version = true;
-        } else if (name == "add-to-xscreensaver") {
-            noValue();
-            options.AddToXscreensaver = true;
-        } else if (name == "root") {
-            noValue();
-            options.Root = true;
-        } else if (name == "window") {
-            noValue();
-            options.Root = false;
+            if (flag->Field) options.*flag->Field = flag->Value;
         } else if (name == "window-id") {
             options.WindowId = WindowIdOrThrow(value(), option);
         } else if (name == "display") {
@@ -255,14 +273,6 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
                 throw OptionError(option + ": " + Quoted(text) +
                                   " is not a visual (default, best, a class such as TrueColor, or an id)");
             options.Visual = *visual;
-        } else if (name == "install" || name == "mono") {
-            noValue();
-        } else if (name == "sync") {
-            noValue();
-            options.Synchronous = true;
-        } else if (name == "fps") {
-            noValue();
-            options.ShowFps = true;
         } else if (name == "delay") {
             delay = whole().first;
         } else if (name == "message") {
@@ -273,7 +283,10 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
             const std::string path = value();
             auto text = readFile(path);
             if (!text) throw OptionError(option + ": cannot read " + Quoted(path) + " (a regular file of at most 16 MiB)");
-            AddMessageLines(options.Messages, *text);
+            if (!AddMessageLines(options.Messages, *text, stopped)) {
+                options.Stopped = true;
+                return options;
+            }
         } else if (name == "monitors") {
             options.Settings.Monitors = MonitorsChoice(value());
         } else if (setting && setting->IsFlag()) {

@@ -54,6 +54,7 @@ struct ProgramOptions {
     bool Help = false;
     bool Version = false;
     bool AddToXscreensaver = false;  // --add-to-xscreensaver: edit the user's list instead of drawing
+    bool Stopped = false;  // a stop came while the messages were read: the rest was left unread
 };
 
 // The frame period of -delay, in microseconds: the periods of Speed -50..300.
@@ -65,9 +66,9 @@ using FileReader = std::function<std::optional<std::string>(const std::string& p
 std::optional<std::string> ReadSmallFile(const std::string& path);
 
 // `args` without the program's name; `saverWindow` is XSCREENSAVER_WINDOW when it is set.
-// Raises OptionError.
+// `stopped` is asked now and then while a large message file is read. Raises OptionError.
 ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* saverWindow,
-                            const FileReader& readFile = ReadSmallFile);
+                            const FileReader& readFile = ReadSmallFile, const std::function<bool()>& stopped = {});
 
 // The option of a setting: its key in lower case, words joined by '-' ("letter-width").
 std::string OptionName(std::string_view key);
@@ -98,7 +99,7 @@ std::string HelpText(std::string_view program);
 std::string VersionText(std::string_view program);
 
 // Lines of a message file: split at LF, a CR before it dropped; kept as the message section's
-// lines are (not empty, printable ASCII only).
-void AddMessageLines(MessageListType& messages, std::string_view text);
+// lines are (not empty, printable ASCII only). False when `stopped` said so before the end.
+bool AddMessageLines(MessageListType& messages, std::string_view text, const std::function<bool()>& stopped = {});
 
 }  // namespace zarnek

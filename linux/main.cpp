@@ -1,9 +1,7 @@
 // zarnekstyle: the rain as an X11 program, for xscreensaver or on its own.
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,27 +14,11 @@
 #include "linux/Atlases.h"
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
+#include "linux/Signals.h"
 #include "linux/XscreensaverList.h"
 #include "x11/XSaverWindow.h"
 
 namespace {
-
-int stopPipe[2] = {-1, -1};  // a signal's byte wakes the frame loop's wait
-
-void OnStopSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t written = write(stopPipe[1], &byte, 1);
-}
-
-bool CatchStopSignals() {
-    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
-        if (sigaction(s, &action, nullptr) != 0) return false;
-    return true;
-}
 
 // The home folder whose ~/.xscreensaver xscreensaver reads: $HOME, as xscreensaver itself takes it.
 std::string HomeFolder() {
@@ -45,8 +27,11 @@ std::string HomeFolder() {
     return user && user->pw_dir ? user->pw_dir : "";
 }
 
-// The server went away: nothing is left to draw on.
-int OnLostDisplay(Display*) { std::_Exit(1); }
+// The server went away, or the connection to it: nothing is left to draw on.
+int OnLostDisplay(Display* display) {
+    std::fprintf(stderr, "zarnekstyle: lost the connection to the display \"%s\"\n", DisplayString(display));
+    std::_Exit(1);
+}
 
 int Fail(const std::string& text) {
     std::cerr << "zarnekstyle: " << text << "\n";
@@ -61,10 +46,12 @@ int main(int argc, char** argv) {
     if (!CatchStopSignals()) return Fail("cannot catch the stop signals");
     ProgramOptions options;
     try {
-        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"));
+        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), std::getenv("XSCREENSAVER_WINDOW"),
+                               ReadSmallFile, StopSignalled);
     } catch (const OptionError& e) {
         return Fail(e.what());
     }
+    if (options.Stopped) return 0;
     if (options.Help || options.Version) {
         std::cout << (options.Help ? HelpText("zarnekstyle") : VersionText("zarnekstyle"));
         return 0;
@@ -91,6 +78,11 @@ int main(int argc, char** argv) {
         return Fail(e.what());
     }
 
+    // A stop ends the run within a frame or so; one held up in a round trip to the server ends
+    // the process from outside it.
+    constexpr int kStopGraceMs = 200;
+    EndAfterStopWithin(kStopGraceMs, [] { XSaverWindow::EndProcess(0); });
+
     Display* display = XOpenDisplay(options.Display.empty() ? nullptr : options.Display.c_str());
     if (!display) return Fail("cannot open the display \"" + std::string(XDisplayName(options.Display.c_str())) + "\"");
     XSetIOErrorHandler(OnLostDisplay);
@@ -99,7 +91,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         XSaverWindow window(display, options, atlases);
-        window.Run(stopPipe[0]);
+        window.Run(StopSignalFd());
         // Nothing the run made needs an orderly end, and letting go of a large scene takes long.
         XSaverWindow::EndProcess(0);
     } catch (const OptionError& e) {

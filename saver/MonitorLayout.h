@@ -38,6 +38,13 @@ struct ScenePlace {
 std::vector<ScenePlace> PlaceScenes(int32_t W, int32_t H, const std::vector<MonitorArea>& monitors,
                                     const SaverSettingsRecord& settings, bool preview);
 
+// The display scales a rain is drawn at. From 0.25, where the smallest glyph (4 pixels) is one
+// pixel, to 8 (768 DPI, twice the densest displays made), where the largest (32) is 256 pixels
+// and its two strips of 50 x 8 glyphs take 200 MiB: below, glyphs vanish into no pixel at all;
+// above, each step costs memory by the square for glyphs larger than a screen's worth of use.
+inline constexpr double kMinDisplayScale = 0.25, kMaxDisplayScale = 8;
+inline bool DrawableScale(double scale) { return scale >= kMinDisplayScale && scale <= kMaxDisplayScale; }
+
 // The glyph size times `scale`, rounded to whole pixels (ties to even). A scale that is not a
 // positive finite number counts as 1.
 SaverSettingsRecord ScaledGlyphs(SaverSettingsRecord settings, double scale);

@@ -68,13 +68,13 @@ std::optional<std::string> XftDpi(Display* display) {
 std::vector<MonitorArea> ReadMonitors(Display* display, Window window, int32_t width, int32_t height, double scale) {
     const Window root = DefaultRootWindow(display);
     std::vector<PixelRect> listed;
-    int primary = 0;
+    size_t primary = 0;
     if (HasMonitorList(display)) {
         int count = 0;
         std::unique_ptr<XRRMonitorInfo, MonitorsDeleter> monitors(XRRGetMonitors(display, root, True, &count));
         for (int i = 0; monitors && i < count; ++i) {
             const XRRMonitorInfo& m = monitors.get()[i];
-            if (m.primary) primary = i;
+            if (m.primary) primary = static_cast<size_t>(i);
             listed.push_back({m.x, m.y, m.x + m.width, m.y + m.height});
         }
     }
@@ -86,6 +86,11 @@ std::vector<MonitorArea> ReadMonitors(Display* display, Window window, int32_t w
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    return ShownMonitors(listed, primary, x, y, width, height, scale);
+}
+
+std::vector<MonitorArea> ShownMonitors(const std::vector<PixelRect>& listed, size_t primary, int32_t x, int32_t y,
+                                       int32_t width, int32_t height, double scale) {
     std::vector<MonitorArea> shown;
     bool primaryShown = false;
     for (size_t i = 0; i < listed.size(); ++i) {
@@ -93,7 +98,7 @@ std::vector<MonitorArea> ReadMonitors(Display* display, Window window, int32_t w
         const PixelRect area{std::max(r.Left - x, 0), std::max(r.Top - y, 0), std::min(r.Right - x, width),
                              std::min(r.Bottom - y, height)};
         if (area.Empty()) continue;
-        const bool isPrimary = static_cast<int>(i) == primary;
+        const bool isPrimary = i == primary;
         primaryShown |= isPrimary;
         shown.push_back({area, scale, isPrimary});
     }

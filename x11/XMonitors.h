@@ -25,4 +25,9 @@ std::optional<std::string> XftDpi(Display* display);
 // first listed. Without RandR 1.5 the screen is one monitor. Every monitor has `scale`.
 std::vector<MonitorArea> ReadMonitors(Display* display, Window window, int32_t width, int32_t height, double scale);
 
+// What ReadMonitors makes of the monitors as listed (`primary` is the index of RandR's primary,
+// else 0) for a window whose client area is width x height at (x, y) of the root window.
+std::vector<MonitorArea> ShownMonitors(const std::vector<PixelRect>& listed, size_t primary, int32_t x, int32_t y,
+                                       int32_t width, int32_t height, double scale);
+
 }  // namespace zarnek

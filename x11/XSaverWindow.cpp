@@ -1,111 +1,33 @@
 #include "x11/XSaverWindow.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
-#include <new>
 #include <system_error>
 #include <vector>
 
 #include "saver/SurfaceRecipe.h"
 #include "surface/PixelSurface.h"
+#include "x11/ShownImages.h"
+#include "x11/VisualAndWindow.h"
+#include "x11/XErrorTrap.h"
 #include "x11/XMonitors.h"
 
 namespace zarnek {
 namespace {
 
-// Xlib hands its error handler no context: the one error code it saw is kept here.
-int lastXError = 0;
-int RecordXError(Display*, XErrorEvent* e) {
-    lastXError = e->error_code;
-    return 0;
-}
-
 constexpr double kPowerCheckMs = 1000;  // DPMS sends no event when the monitor goes off
 
-const char* ClassName(int visualClass) {
-    constexpr const char* kClasses[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor",
-                                        "DirectColor"};
-    return visualClass >= 0 && visualClass < 6 ? kClasses[visualClass] : "unknown";
-}
-
-// Held from a segment's creation until it is marked for removal, and by the end of the process:
-// no segment outlives the program, whenever it ends.
-std::mutex& SegmentLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 }  // namespace
-
-// Memory the server can read without a copy: a shared memory segment where one can be had, else
-// memory of the program's own. Made without a word to the server: the window attaches it when
-// it first shows it.
-class SharedBytes {
-public:
-    explicit SharedBytes(size_t size) {
-        if (size == 0) return;
-        {
-            std::lock_guard hold(SegmentLock());
-            id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-            if (id_ >= 0) {
-                void* at = shmat(id_, nullptr, 0);
-                // Gone once both sides let go; Linux lets the server attach it until then.
-                shmctl(id_, IPC_RMID, nullptr);
-                if (at == reinterpret_cast<void*>(-1))
-                    id_ = -1;
-                else
-                    data_ = static_cast<uint8_t*>(at);
-            }
-        }
-        if (!data_) {
-            own_.reset(new uint8_t[size]());  // storage for pixels of any width
-            data_ = own_.get();
-        }
-    }
-    ~SharedBytes() {
-        if (id_ >= 0) shmdt(data_);
-    }
-    SharedBytes(const SharedBytes&) = delete;
-    SharedBytes& operator=(const SharedBytes&) = delete;
-
-    uint8_t* Data() const { return data_; }
-    int SegmentId() const { return id_; }
-
-private:
-    int id_ = -1;
-    uint8_t* data_ = nullptr;
-    std::unique_ptr<uint8_t[]> own_;
-};
-
-// The back buffer's pixels, made on the set-up's surface thread.
-class SharedPixels {
-public:
-    SharedPixels(int32_t width, int32_t height)
-        : width_(width), height_(height),
-          bytes_(width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) * 4 : 0) {}
-
-    PixelView View() const { return {reinterpret_cast<uint32_t*>(bytes_.Data()), width_, height_, width_}; }
-    const SharedBytes& Bytes() const { return bytes_; }
-
-private:
-    int32_t width_, height_;
-    SharedBytes bytes_;
-};
 
 double MonotonicMs() {
     timespec t{};
@@ -119,7 +41,7 @@ uint32_t XSaverWindow::MonotonicTicks::Now() {
 
 void XSaverWindow::EndProcess(int code) {
     std::fflush(nullptr);
-    SegmentLock().lock();  // never let go: the process ends holding it
+    SharedBytes::HoldSegmentsForever();
     std::_Exit(code);
 }
 
@@ -135,20 +57,28 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     } else if (root) {
         window_ = RootWindow(display, screen_);
     } else {
-        const XVisualInfo chosen = ChooseVisual();
-        CheckFormat(chosen.visual, chosen.depth);  // before a window is made with it
-        OpenOwnWindow(chosen);
+        const XVisualInfo chosen = ChooseVisual(display, screen_, options.Visual);
+        FormatOf(display, chosen.visual, chosen.depth);  // before a window is made with it
+        const OwnWindow own = OpenOwnWindow(display, screen_, chosen, options);
+        window_ = own.Id;
+        blankCursor_ = own.BlankCursor;
+        deleteWindow_ = own.DeleteWindow;
+        ownWindow_ = true;
     }
     XWindowAttributes a{};
-    lastXError = 0;
-    if (!XGetWindowAttributes(display, window_, &a) || lastXError) {
+    LastXError() = 0;
+    if (!XGetWindowAttributes(display, window_, &a) || LastXError()) {
         char id[32];
         std::snprintf(id, sizeof id, "0x%lx", window_);
         throw OptionError(std::string("there is no window ") + id);
     }
-    CheckFormat(a.visual, a.depth);
-    visual_ = a.visual;
-    depth_ = a.depth;
+    if (a.c_class == InputOnly) {
+        char text[80];
+        std::snprintf(text, sizeof text, "the window 0x%lx is an InputOnly window: it shows nothing to draw on", window_);
+        throw OptionError(text);
+    }
+    const DrawingFormat drawing = FormatOf(display, a.visual, a.depth);
+    format_ = drawing.Format;
     width_ = a.width;
     height_ = a.height;
     if (options.ShowFps) {
@@ -172,6 +102,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
     values.graphics_exposures = False;
     values.foreground = format_->Pixel(0);
     gc_ = XCreateGC(display, window_, GCGraphicsExposures | GCForeground, &values);
+    images_ = std::make_unique<ShownImages>(display, window_, gc_, a.visual, a.depth, *format_, drawing.ScanlinePad);
     int event = 0, error = 0;
     dpms_ = DPMSQueryExtension(display, &event, &error) && DPMSCapable(display);
     if (ownWindow_) XMapRaised(display, window_);
@@ -179,7 +110,7 @@ XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std:
 
 XSaverWindow::~XSaverWindow() {
     run_->Release();
-    UnbindAll();
+    images_.reset();
     if (gc_) XFreeGC(display_, gc_);
     if (fpsGc_) XFreeGC(display_, fpsGc_);
     if (font_) XFreeFont(display_, font_);
@@ -187,129 +118,6 @@ XSaverWindow::~XSaverWindow() {
     if (blankCursor_) XFreeCursor(display_, blankCursor_);
     XSync(display_, False);
     for (int fd : wakePipe_) close(fd);
-}
-
-// The visual of -visual, for the program's own window.
-XVisualInfo XSaverWindow::ChooseVisual() const {
-    const VisualChoice& choice = options_.Visual;
-    XVisualInfo wanted{};
-    wanted.screen = screen_;
-    long mask = VisualScreenMask;
-    switch (choice.How) {
-        case VisualChoice::Kind::Default:
-            wanted.visualid = XVisualIDFromVisual(DefaultVisual(display_, screen_));
-            mask |= VisualIDMask;
-            break;
-        case VisualChoice::Kind::Id:
-            wanted.visualid = choice.Id;
-            mask |= VisualIDMask;
-            break;
-        case VisualChoice::Kind::Class:
-            wanted.c_class = choice.Class;
-            mask |= VisualClassMask;
-            break;
-        case VisualChoice::Kind::Best:
-            wanted.c_class = TrueColor;
-            mask |= VisualClassMask;
-            break;
-    }
-    int count = 0;
-    XVisualInfo* found = XGetVisualInfo(display_, mask, &wanted, &count);
-    if (!found || count == 0) {
-        if (found) XFree(found);
-        char text[80];
-        if (choice.How == VisualChoice::Kind::Id)
-            std::snprintf(text, sizeof text, "-visual: the screen has no visual 0x%lx", choice.Id);
-        else
-            std::snprintf(text, sizeof text, "-visual: the screen has no %s visual",
-                          ClassName(wanted.c_class));
-        throw OptionError(text);
-    }
-    // The most bits of colour; of equals the smaller depth, which spends none on alpha.
-    XVisualInfo chosen = found[0];
-    auto colourBits = [](const XVisualInfo& v) { return std::popcount(v.red_mask | v.green_mask | v.blue_mask); };
-    if (choice.How == VisualChoice::Kind::Best)
-        for (int i = 1; i < count; ++i)
-            if (colourBits(found[i]) > colourBits(chosen) ||
-                (colourBits(found[i]) == colourBits(chosen) && found[i].depth < chosen.depth))
-                chosen = found[i];
-    XFree(found);
-    return chosen;
-}
-
-void XSaverWindow::CheckFormat(Visual* visual, int depth) {
-    int bitsPerPixel = 0;
-    int count = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display_, &count)) {
-        for (int i = 0; i < count; ++i)
-            if (formats[i].depth == depth) {
-                bitsPerPixel = formats[i].bits_per_pixel;
-                scanlinePad_ = formats[i].scanline_pad;
-            }
-        XFree(formats);
-    }
-    if (visual->c_class == TrueColor)
-        format_ = VisualFormat::Of(static_cast<uint32_t>(visual->red_mask), static_cast<uint32_t>(visual->green_mask),
-                                   static_cast<uint32_t>(visual->blue_mask), depth, bitsPerPixel);
-    if (format_ && scanlinePad_ % 8 == 0 && scanlinePad_ > 0) return;
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "the visual 0x%lx (%s, depth %d, %d bits a pixel) is not one the rain draws on: TrueColor of "
-                  "16, 24, 30 or 32 bits",
-                  XVisualIDFromVisual(visual), ClassName(visual->c_class), depth, bitsPerPixel);
-    throw OptionError(text);
-}
-
-void XSaverWindow::OpenOwnWindow(const XVisualInfo& visual) {
-    const Window root = RootWindow(display_, screen_);
-    const auto screenW = static_cast<unsigned>(DisplayWidth(display_, screen_));
-    const auto screenH = static_cast<unsigned>(DisplayHeight(display_, screen_));
-    unsigned w = screenW, h = screenH;
-    int x = 0, y = 0;
-    const std::optional<WindowGeometry>& g = options_.Geometry;
-    if (g && g->Width) {
-        w = *g->Width;
-        h = *g->Height;
-    }
-    if (g && g->X) {
-        x = g->XFromRight ? static_cast<int>(screenW) - static_cast<int>(w) - *g->X : *g->X;
-        y = g->YFromBottom ? static_cast<int>(screenH) - static_cast<int>(h) - *g->Y : *g->Y;
-    }
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0;
-    attributes.border_pixel = 0;
-    attributes.colormap = XCreateColormap(display_, root, visual.visual, AllocNone);
-    window_ = XCreateWindow(display_, root, x, y, w, h, 0, visual.depth, InputOutput, visual.visual,
-                            CWBackPixel | CWBorderPixel | CWColormap, &attributes);
-    ownWindow_ = true;
-    XStoreName(display_, window_, "ZarnekStyleSSMainForm");
-    XClassHint hint{const_cast<char*>("zarnekstyle"), const_cast<char*>("ZarnekStyle")};
-    XSetClassHint(display_, window_, &hint);
-    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display_, window_, &deleteWindow_, 1);
-    // Full screen unless placed by -geometry, and above every other window when asked to be.
-    std::vector<Atom> states;
-    if (g) {
-        XSizeHints size{};
-        size.flags = USPosition | USSize;
-        size.x = x;
-        size.y = y;
-        size.width = static_cast<int>(w);
-        size.height = static_cast<int>(h);
-        XSetWMNormalHints(display_, window_, &size);
-    } else {
-        states.push_back(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
-    }
-    if (options_.Settings.MostTopWindow) states.push_back(XInternAtom(display_, "_NET_WM_STATE_ABOVE", False));
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
-    // The pointer is hidden over the rain.
-    char nothing = 0;
-    Pixmap empty = XCreateBitmapFromData(display_, window_, &nothing, 1, 1);
-    XColor black{};
-    blankCursor_ = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
-    XFreePixmap(display_, empty);
-    XDefineCursor(display_, window_, blankCursor_);
 }
 
 void XSaverWindow::SelectEvents() {
@@ -340,7 +148,7 @@ void XSaverWindow::Handle(const XEvent& e) {
         if (followsMonitors_ && e.type == ConfigureNotify) RootResized(e);
         // xrdb replaces the resources as a whole: Xft.dpi may be new.
         if (options_.Settings.ScaleWithDisplay && e.type == PropertyNotify && e.xproperty.atom == XA_RESOURCE_MANAGER)
-            MonitorsMayHaveChanged();
+            resourcesChanged_ = true;
     }
     if (e.xany.window != window_) return;
     switch (e.type) {
@@ -375,7 +183,7 @@ void XSaverWindow::Handle(const XEvent& e) {
                 XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
             break;
         case Expose:
-            if (e.xexpose.count == 0) run_->Exposed();
+            exposed_ = true;
             break;
     }
 }
@@ -394,18 +202,40 @@ void XSaverWindow::RootResized(const XEvent& e) {
 void XSaverWindow::MonitorsMayHaveChanged() { run_->Resized(); }
 
 std::vector<MonitorArea> XSaverWindow::Monitors() {
-    const double scale = ScaleOfDpi(XftDpi(display_));
+    const double scale = DisplayScale();
     // xscreensaver gives each monitor a window of its own: a given window is one monitor.
     if (!followsMonitors_) return {{PixelRect{0, 0, width_, height_}, scale, true}};
     return ReadMonitors(display_, window_, width_, height_, scale);
 }
 
+// The events queued now, not those that come meanwhile: a client that floods the window must not
+// hold the frames back. A stop signal ends the batch between any two events; what many events
+// ask for is done once, and at most once a frame: a whole repaint, a look at the resources.
 void XSaverWindow::HandlePending() {
-    while (XPending(display_) && !run_->StopRequested()) {
+    for (int queued = XPending(display_); queued > 0 && !StopSignalled(); --queued) {
         XEvent e;
         XNextEvent(display_, &e);
         Handle(e);
     }
+    if (run_->StopRequested()) return;
+    const uint32_t frame = run_->FramesShown();
+    if (exposed_ && lastRepaint_ != frame) {
+        exposed_ = false;
+        lastRepaint_ = frame;
+        run_->Exposed();
+    }
+    if (resourcesChanged_ && lastResourceLook_ != frame) {
+        resourcesChanged_ = false;
+        lastResourceLook_ = frame;
+        MonitorsMayHaveChanged();
+    }
+}
+
+bool XSaverWindow::StopSignalled() {
+    if (run_->StopRequested()) return true;
+    pollfd stop{stopFd_, POLLIN, 0};
+    if (poll(&stop, 1, 0) > 0) Stop();
+    return run_->StopRequested();
 }
 
 void XSaverWindow::CheckDisplayPower(double now) {
@@ -415,6 +245,23 @@ void XSaverWindow::CheckDisplayPower(double now) {
     BOOL enabled = False;
     const bool off = DPMSInfo(display_, &level, &enabled) && enabled && level != DPMSModeOn;
     run_->RestNotice(RestReason::DisplayOff, off);
+}
+
+// Xft.dpi's scale, read anew. One the rain cannot be drawn at is said once and passed over: the
+// run keeps the last good one (1 at the start), and never ends for it.
+double XSaverWindow::DisplayScale() {
+    if (!options_.Settings.ScaleWithDisplay) return 1;
+    const std::optional<std::string> dpi = XftDpi(display_);
+    const double scale = ScaleOfDpi(dpi);
+    if (DrawableScale(scale)) {
+        scale_ = scale;
+        refusedDpi_.reset();
+    } else if (dpi != refusedDpi_) {
+        refusedDpi_ = dpi;
+        std::fprintf(stderr, "zarnekstyle: Xft.dpi %.40s is a display scale of %g, outside %g..%g; the rain keeps %g\n",
+                     dpi->c_str(), scale, kMinDisplayScale, kMaxDisplayScale, scale_);
+    }
+    return scale_;
 }
 
 double XSaverWindow::Now() { return MonotonicMs(); }
@@ -479,131 +326,29 @@ SurfaceFactory XSaverWindow::SurfaceMaker() {
         std::make_shared<AtlasGlyphs>(atlases_));
 }
 
-// The layout of an image's data as the program writes it: 3-byte pixels least significant byte
-// first, others in the processor's order.
-static int DataByteOrder(int bytesPerPixel) {
-    return bytesPerPixel == 3 || std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-}
-
-// Shared memory where the server can attach the segment (a remote one cannot: the attach fails
-// with an X error, and one of another byte order reads it otherwise), else the pixels go with
-// each copy.
-XImage* XSaverWindow::MakeImage(ShownImage& shown, char* data, unsigned width, unsigned height, int bytesPerLine,
-                                int segmentId) {
-    const auto depth = static_cast<unsigned>(depth_);
-    const int order = DataByteOrder(format_->BytesPerPixel());
-    if (segmentId >= 0 && XShmQueryExtension(display_)) {
-        XImage* image = XShmCreateImage(display_, visual_, depth, ZPixmap, data, &shown.segment, width, height);
-        if (image && (image->byte_order != order || image->bytes_per_line != bytesPerLine)) {
-            image->data = nullptr;
-            XDestroyImage(image);
-            image = nullptr;
-        }
-        if (image) {
-            shown.segment.shmid = segmentId;
-            shown.segment.shmaddr = data;
-            shown.segment.readOnly = False;
-            lastXError = 0;
-            XErrorHandler previous = XSetErrorHandler(RecordXError);
-            const bool attached = XShmAttach(display_, &shown.segment);
-            XSync(display_, False);
-            XSetErrorHandler(previous);
-            shown.shared = attached && lastXError == 0;
-            if (shown.shared) return image;
-            image->data = nullptr;
-            XDestroyImage(image);
-        }
-    }
-    XImage* image = XCreateImage(display_, visual_, depth, ZPixmap, 0, data, width, height, scanlinePad_, bytesPerLine);
-    if (image) image->byte_order = order;  // Xlib reorders the bytes for a server that differs
-    return image;
-}
-
-XSaverWindow::ShownImage* XSaverWindow::Bind(const std::shared_ptr<const void>& owner) {
-    for (const auto& shown : shown_)
-        if (shown->pixels == owner) return shown.get();
-    auto pixels = std::static_pointer_cast<const SharedPixels>(owner);  // made by SurfaceMaker
-    const PixelView view = pixels->View();
-    if (view.Width <= 0 || view.Height <= 0) return nullptr;
-    const auto w = static_cast<unsigned>(view.Width), h = static_cast<unsigned>(view.Height);
-    auto shown = std::make_unique<ShownImage>();
-    if (format_->TakesBackBuffer()) {
-        shown->image = MakeImage(*shown, reinterpret_cast<char*>(view.Bits), w, h, view.Width * 4,
-                                 pixels->Bytes().SegmentId());
-    } else {
-        // Rows padded as the server pads them, so that a shared image reads them where they are.
-        const size_t pad = static_cast<size_t>(scanlinePad_);
-        const size_t rowBits = static_cast<size_t>(w) * static_cast<size_t>(format_->BytesPerPixel()) * 8;
-        const size_t bytesPerLine = (rowBits + pad - 1) / pad * pad / 8;
-        shown->converted = std::make_unique<SharedBytes>(bytesPerLine * h);
-        shown->image = MakeImage(*shown, reinterpret_cast<char*>(shown->converted->Data()), w, h,
-                                 static_cast<int>(bytesPerLine), shown->converted->SegmentId());
-    }
-    if (!shown->image) throw std::bad_alloc();
-    shown->pixels = pixels;
-    shown_.push_back(std::move(shown));
-    return shown_.back().get();
-}
-
-void XSaverWindow::Unbind(ShownImage& shown) {
-    if (shown.shared) {
-        XShmDetach(display_, &shown.segment);
-        XSync(display_, False);
-    }
-    shown.image->data = nullptr;  // not Xlib's to free
-    XDestroyImage(shown.image);
-}
-
-void XSaverWindow::UnbindAll() {
-    for (const auto& shown : shown_) Unbind(*shown);
-    shown_.clear();
-}
-
 void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
     auto& surface = static_cast<PixelSurface&>(back);  // made by SurfaceMaker
-    const ShownImage* shown = Bind(surface.Owner());
-    if (!shown) return;
-    std::vector<PixelRect> rects = surface.TakeChanged();
-    if (whole) rects.assign(1, PixelRect{0, 0, shown->image->width, shown->image->height});
-    for (const PixelRect& r : rects) {
-        if (shown->converted)
-            format_->Convert(shown->pixels->View(), r, shown->converted->Data(),
-                             static_cast<size_t>(shown->image->bytes_per_line));
-        const unsigned w = static_cast<unsigned>(r.Right - r.Left), h = static_cast<unsigned>(r.Bottom - r.Top);
-        if (shown->shared)
-            XShmPutImage(display_, window_, gc_, shown->image, r.Left, r.Top, left + r.Left, top + r.Top, w, h, False);
-        else
-            XPutImage(display_, window_, gc_, shown->image, r.Left, r.Top, left + r.Left, top + r.Top, w, h);
-    }
+    const ShownImages::Put put = images_->Show(surface, left, top, whole);
+    if (put == ShownImages::Put::Nothing) return;
     if (options_.ShowFps) ShowFrameRate();
     // The server reads a shared image when it carries out the copy: the next frame draws after it did.
-    if (shown->shared)
+    if (put == ShownImages::Put::Shared)
         XSync(display_, False);
     else
         XFlush(display_);
 }
 
-// Frames shown per second, measured over about a second, drawn over the rain after every frame as
-// other hacks draw theirs.
+// Drawn over the rain after every frame, as other hacks draw theirs.
 void XSaverWindow::ShowFrameRate() {
-    // Counted by the run, not by presents: a frame of several scenes presents each of them.
-    const double now = MonotonicMs();
-    const uint32_t frames = run_->FramesShown();
-    if (rate_.since < 0) {
-        rate_.since = now;
-        rate_.framesBefore = frames;
-    }
-    if (now - rate_.since >= 1000) {
-        rate_.perSecond = (frames - rate_.framesBefore) * 1000.0 / (now - rate_.since);
-        rate_.framesBefore = frames;
-        rate_.since = now;
-    }
-    if (rate_.perSecond < 0) return;
+    const std::optional<double> perSecond = rate_.At(MonotonicMs(), run_->FramesShown());
+    if (!perSecond) return;
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "FPS: %5.1f", rate_.perSecond);
+    const int length = std::snprintf(text, sizeof text, "FPS: %5.1f", *perSecond);
     constexpr int kMargin = 10;
     XDrawImageString(display_, window_, fpsGc_, kMargin, height_ - kMargin - font_->descent, text, length);
 }
+
+void XSaverWindow::BackBufferGone() { images_->Clear(); }
 
 void XSaverWindow::FillBlack(const PixelRect& area) {
     XFillRectangle(display_, window_, gc_, area.Left, area.Top, static_cast<unsigned>(area.Right - area.Left),

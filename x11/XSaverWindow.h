@@ -5,24 +5,23 @@
 // scene, pacing and threads, is the RunDriver's.
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "linux/JpegImage.h"
 #include "linux/Options.h"
-#include "linux/VisualFormat.h"
 #include "model/Random.h"
 #include "model/TickClock.h"
+#include "saver/FrameRate.h"
 #include "saver/RunDriver.h"
+#include "surface/VisualFormat.h"
 
 namespace zarnek {
 
-class SharedBytes;
-class SharedPixels;
+class ShownImages;
 
 // Milliseconds of the monotonic clock.
 double MonotonicMs();
@@ -54,38 +53,16 @@ private:
     public:
         uint32_t Now() override;
     };
-    // The back buffer as an image the server can read: the buffer itself, or its pixels converted
-    // to the visual's layout, changed areas only, when the visual does not take them as they are.
-    struct ShownImage {
-        std::shared_ptr<const SharedPixels> pixels;
-        std::unique_ptr<SharedBytes> converted;
-        XImage* image = nullptr;
-        XShmSegmentInfo segment{};
-        bool shared = false;
-    };
-    // The frame rate of -fps: frames shown over the last second or so.
-    struct FrameRate {
-        double since = -1;
-        uint32_t framesBefore = 0;  // the run's count when `since` began
-        double perSecond = -1;  // none measured yet
-    };
-
-    XVisualInfo ChooseVisual() const;
-    // Sets format_, or raises OptionError for a visual the program does not draw on.
-    void CheckFormat(Visual* visual, int depth);
-    void OpenOwnWindow(const XVisualInfo& visual);
     void SelectEvents();
     void HandlePending();
+    // Whether the run was stopped, or a stop signal is waiting.
+    bool StopSignalled();
     void Handle(const XEvent& e);
     void RootResized(const XEvent& e);
     void MonitorsMayHaveChanged();
+    double DisplayScale();
     void Stop();
     void CheckDisplayPower(double now);
-    // The image of these pixels, made at their first showing; none for an empty buffer.
-    ShownImage* Bind(const std::shared_ptr<const void>& pixels);
-    XImage* MakeImage(ShownImage& shown, char* data, unsigned width, unsigned height, int bytesPerLine, int segmentId);
-    void Unbind(ShownImage& shown);
-    void UnbindAll();
     void ShowFrameRate();
 
     // What the run asks of its window.
@@ -98,7 +75,7 @@ private:
     SurfaceFactory SurfaceMaker() override;
     void Present(DrawSurface& back, int32_t left, int32_t top, bool whole) override;
     void FillBlack(const PixelRect& area) override;
-    void BackBufferGone() override { UnbindAll(); }
+    void BackBufferGone() override;
 
     Display* display_;
     const ProgramOptions& options_;
@@ -106,10 +83,7 @@ private:
     int screen_;
     Window window_ = 0;
     bool ownWindow_ = false;
-    Visual* visual_ = nullptr;
-    int depth_ = 0;
     std::optional<VisualFormat> format_;
-    int scanlinePad_ = 32;
     GC gc_ = nullptr;
     GC fpsGc_ = nullptr;
     XFontStruct* font_ = nullptr;  // for -fps
@@ -119,9 +93,13 @@ private:
     int width_ = 0, height_ = 0;
     // A window of its own and the root window follow the monitors; a given window is one rain.
     bool followsMonitors_ = false;
-    // One image per back buffer, as several scenes show one each; held by pointer, as Xlib keeps
-    // the address of each one's segment.
-    std::vector<std::unique_ptr<ShownImage>> shown_;
+    double scale_ = 1;                       // the last display scale the rain can be drawn at
+    std::optional<std::string> refusedDpi_;  // the Xft.dpi last said to be refused
+    std::unique_ptr<ShownImages> images_;
+
+    // Asked for by events since the last repaint or look, and the frame (FramesShown) it came in.
+    bool exposed_ = false, resourcesChanged_ = false;
+    std::optional<uint32_t> lastRepaint_, lastResourceLook_;
 
     int stopFd_ = -1;
     int wakePipe_[2] = {-1, -1};

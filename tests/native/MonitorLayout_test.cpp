@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/Numeric.h"
+#include "saver/SceneMath.h"
 
 namespace zarnek {
 namespace {
@@ -103,6 +104,27 @@ TEST(ScaledGlyphs, RoundsAndRaisesOverflow) {
     s.ScaleWithDisplay = true;
     s.LetterWidth = 1500000000;
     EXPECT_THROW(PlaceScenes(100, 100, {{{0, 0, 100, 100}, 3.0, true}}, s, false), OverflowError);
+}
+
+// At both ends of the display scales a rain is drawn at, the smallest and the largest glyph size
+// still make a scene on a full-HD monitor; past them, a scale is refused.
+TEST(DrawableScale, BothEndsDrawEveryGlyphSize) {
+    for (const double scale : {kMinDisplayScale, kMaxDisplayScale})
+        for (const int32_t letter : {4, 32}) {
+            SCOPED_TRACE(std::to_string(scale) + " x " + std::to_string(letter));
+            EXPECT_TRUE(DrawableScale(scale));
+            SaverSettingsRecord s;
+            s.LetterWidth = s.LetterHeight = letter;
+            s.Volume = 7;
+            const SaverSettingsRecord scaled = ScaledGlyphs(s, scale);
+            EXPECT_GE(scaled.LetterWidth, 1);
+            EXPECT_NO_THROW(SceneGeometryFor(1920, 1080, scaled.LetterWidth, scaled.LetterHeight));
+            EXPECT_NO_THROW(MaxRowIndexFor(1920, 1080, scaled.LetterWidth, scaled.LetterHeight, scaled.Volume, true,
+                                           false));
+        }
+    for (const double scale : {0.2499, 8.001, 0.0, -1.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(DrawableScale(scale)) << scale;
 }
 
 TEST(Uncovered, WhatNoBufferCovers) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 // clang-format on
 #include <sched.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -244,6 +246,11 @@ protected:
         }
         if (children) XFree(children);
         return found;
+    }
+    // Whether a window is mapped and shown: XGetImage fails on one that is not, which ends the test.
+    bool Viewable(Window w) {
+        XWindowAttributes a{};
+        return w != 0 && XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
     }
     void Warp(int x, int y) {
         XWarpPointer(display_, None, root_, 0, 0, 0, 0, x, y);
@@ -598,11 +605,166 @@ TEST_F(XRain, ScaleWithDisplayFollowsXftDpi) {
         Shell("echo 'Xft.dpi: 192' | xrdb -load");
         EXPECT_TRUE(Eventually([&] { return RainOnScreen() > 3000 && CellsOf(32) && !CellsOf(24); }));
     }
-    // A resource far beyond any display ends in the run's own error, as a stored glyph size would.
-    Shell("echo 'Xft.dpi: 1e30' | xrdb -load");
-    Program p({"-root", "-scale-with-display"});
-    EXPECT_TRUE(EndedWithCode(p.Wait(10000ms), 1));
-    EXPECT_NE(p.Errors().find("Error - InitSS\nOverflow"), std::string::npos) << p.Errors();
+}
+
+// A display scale the rain cannot be drawn at (Xft.dpi of 1, 0.001, 100000, 1e300) ends nothing:
+// it is said once on standard error, naming Xft.dpi, and the run keeps scale 1 at the start, or
+// the last good scale during the run, also in a given window (xscreensaver's).
+TEST_F(XRain, PassesOverADisplayScaleItCannotDraw) {
+    const char* const absurd[] = {"1", "0.001", "100000", "1e300"};
+    auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    auto refused = [](const std::string& text, const std::string& dpi) {
+        return text.find("zarnekstyle: Xft.dpi " + dpi + " is a display scale of ") != std::string::npos;
+    };
+    for (const char* dpi : absurd) {
+        SCOPED_TRACE(std::string("at the start: ") + dpi);
+        Shell(std::string("echo 'Xft.dpi: ") + dpi + "' | xrdb -load");
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        const auto start = std::chrono::steady_clock::now();
+        Program p({"-root", "-volume", "300", "-scale-with-display"});
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; }, 8000ms, 20ms)) << p.Errors();
+        std::printf("Xft.dpi %-7s refused, rain at scale 1 on the screen %4.0f ms after the start\n", dpi,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_TRUE(CellsOf(16));
+        EXPECT_TRUE(refused(p.Errors(), dpi)) << p.Errors();
+        EXPECT_EQ(lines(p.Errors()), 1) << p.Errors();
+        EXPECT_FALSE(p.Wait(0ms));
+    }
+    Shell("echo 'Xft.dpi: 144' | xrdb -load");
+    const Window given = MakeWindow(0, 0, kScreenW, kScreenH);
+    Program p({"-window-id", std::to_string(given), "-volume", "300", "-scale-with-display"});
+    auto cells = [&](int cell) { return Green(given, 0, 0, kScreenW, kScreenH) > 3000 && CellsOf(cell); };
+    ASSERT_TRUE(Eventually([&] { return cells(24); })) << p.Errors();
+    for (const char* dpi : absurd) {
+        SCOPED_TRACE(std::string("during the run: ") + dpi);
+        Shell(std::string("echo 'Xft.dpi: ") + dpi + "' | xrdb -load");
+        EXPECT_TRUE(Eventually([&] { return refused(p.Errors(), dpi); }, 3000ms, 20ms)) << p.Errors();
+        EXPECT_TRUE(cells(24));
+        EXPECT_FALSE(p.Wait(0ms)) << p.Errors();
+    }
+    EXPECT_EQ(lines(p.Errors()), 4) << p.Errors();
+    Shell("echo 'Xft.dpi: 192' | xrdb -load");  // a good one is taken again
+    EXPECT_TRUE(Eventually([&] { return cells(32) && !CellsOf(24); })) << p.Errors();
+    XDestroyWindow(display_, given);
+    XSync(display_, False);
+    EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
+}
+
+// Another client that floods the window with exposes, or rewrites the resources under
+// -scale-with-display, holds no stop back: a signal is seen between any two events, and what the
+// events ask for is done once a frame. Before, the stop waited for every queued event, each a
+// whole repaint or a look at the monitors (minutes under such a flood).
+TEST_F(XRain, EndsOnASignalUnderAFloodOfEvents) {
+    for (const bool exposes : {true, false}) {
+        SCOPED_TRACE(exposes ? "exposes" : "resources");
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        std::vector<std::string> args{"-root"};
+        if (!exposes) args.push_back("-scale-with-display");
+        Program p(args);
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 1000; })) << p.Errors();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        std::fflush(nullptr);
+        const pid_t flood = fork();
+        if (flood == 0) {
+            Display* d = XOpenDisplay(nullptr);
+            if (!d) _exit(1);
+            const Window root = DefaultRootWindow(d);
+            for (long i = 0;; ++i) {
+                if (exposes) {
+                    XClearArea(d, root, 0, 0, 0, 0, True);
+                } else {
+                    const std::string text = i % 2 ? "Xft.dpi: 144\n" : "Xft.dpi: 192\n";
+                    XChangeProperty(d, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+                }
+                if (i % 1000 == 999) XSync(d, False);
+                if (i == 20000) [[maybe_unused]] ssize_t written = write(ready[1], "x", 1);
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        const bool flooding = read(ready[0], &byte, 1) == 1;  // tens of thousands of events sent
+        close(ready[0]);
+        if (flooding) kill(p.pid(), SIGTERM);
+        const auto stopped = std::chrono::steady_clock::now();
+        const std::optional<int> status = p.Wait(10000ms);
+        std::printf("%-9s flood: ended %5.0f ms after SIGTERM\n", exposes ? "expose" : "resource",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count());
+        kill(flood, SIGKILL);
+        waitpid(flood, nullptr, 0);
+        ASSERT_TRUE(flooding);
+        EXPECT_TRUE(EndedWithCode(status, 0)) << p.Errors();
+    }
+    XDeleteProperty(display_, root_, XA_RESOURCE_MANAGER);
+    XSync(display_, False);
+}
+
+// A start that reads 16 MiB of one-letter lines (8.4 million messages) and deals them out
+// answers a stop signal at once, whenever it comes.
+TEST_F(XRain, EndsOnASignalWhileReadingManyMessages) {
+    const std::string path = ::testing::TempDir() + "zarnekstyle_messages_" + std::to_string(getpid());
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string mebibyte;
+        for (int i = 0; i < 1 << 19; ++i) mebibyte += "a\n";
+        for (int i = 0; i < 16; ++i) out << mebibyte;
+    }
+    auto residentKiB = [](pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        std::string key;
+        long value = 0;
+        while (in >> key)
+            if (key == "VmRSS:" && in >> value) return value;
+        return 0L;
+    };
+    Program p({"-root", "-messages", path});
+    // Reading under way: the file is in, its messages are being split.
+    ASSERT_TRUE(Eventually([&] { return !p.running() || residentKiB(p.pid()) > 20000; }, 8000ms, 1ms));
+    kill(p.pid(), SIGTERM);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(EndedWithCode(p.Wait(3000ms), 0)) << p.Errors();
+    std::printf("ended %.0f ms after SIGTERM\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count());
+    std::remove(path.c_str());
+}
+
+// What ends the program is said in one line: a display lost under the run (its server gone), and
+// a given window that cannot be drawn on (InputOnly).
+TEST_F(XRain, SaysWhatEndedIt) {
+    {
+        auto server = std::make_unique<XServer>(kScreenW, kScreenH);
+        ASSERT_TRUE(server->Started());
+        const std::string name = std::getenv("DISPLAY");
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        Program p({"-root"});
+        ASSERT_TRUE(Eventually([&] {
+            XImage* image = XGetImage(other, DefaultRootWindow(other), 0, 0, kScreenW, kScreenH, AllPlanes, ZPixmap);
+            bool lit = false;
+            for (int i = 0; image && !lit && i < kScreenW * kScreenH; ++i)
+                lit = XGetPixel(image, i % kScreenW, i / kScreenW) != 0;
+            if (image) XDestroyImage(image);
+            return lit;
+        })) << p.Errors();
+        XCloseDisplay(other);
+        server.reset();
+        EXPECT_TRUE(EndedWithCode(p.Wait(5000ms), 1));
+        EXPECT_EQ(p.Errors(), "zarnekstyle: lost the connection to the display \"" + name + "\"\n");
+    }
+    XSetWindowAttributes none{};
+    const Window inputOnly = XCreateWindow(display_, root_, 0, 0, 100, 100, 0, 0, InputOnly, CopyFromParent, 0, &none);
+    XMapWindow(display_, inputOnly);
+    XSync(display_, False);
+    Program p({"-window-id", std::to_string(inputOnly)});
+    EXPECT_TRUE(EndedWithCode(p.Wait(3000ms), 1));
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", inputOnly);
+    EXPECT_EQ(p.Errors(), std::string("zarnekstyle: the window ") + id +
+                              " is an InputOnly window: it shows nothing to draw on\n");
+    XDestroyWindow(display_, inputOnly);
 }
 
 // The monitors in a window's client coordinates, cut to it: the main one is RandR's primary, or
@@ -630,17 +792,13 @@ TEST_F(XRain, ReadsTheMonitorsThatAWindowShows) {
     }
 }
 
-// As the server holds the resource now, set after the program's display opened; what is no
-// positive number counts as unset.
+// As the server holds the resource now, set after the program's display opened (its scale:
+// tests/x11).
 TEST_F(XRain, TakesTheScaleFromXftDpi) {
     EXPECT_EQ(zarnek::XftDpi(display_), std::nullopt);
-    EXPECT_EQ(zarnek::ScaleOfDpi(std::nullopt), 1.0);
-    for (auto [dpi, scale] : {std::pair{"144", 1.5}, {"192", 2.0}, {"120.0", 1.25}, {"abc", 1.0}, {"0", 1.0},
-                              {"-96", 1.0}, {"nan", 1.0}, {"inf", 1.0}, {"1e999", 1.0}, {"96x", 1.0}}) {
-        SCOPED_TRACE(dpi);
+    for (const char* dpi : {"144", "120.0", "abc", "1e999"}) {
         Shell(std::string("echo 'Xft.dpi: ") + dpi + "' | xrdb -load");
         EXPECT_EQ(zarnek::XftDpi(display_), dpi);
-        EXPECT_EQ(zarnek::ScaleOfDpi(zarnek::XftDpi(display_)), scale);
     }
 }
 
@@ -698,7 +856,7 @@ TEST_F(XRain, TakesTheHackOptions) {
     XSync(display_, False);
     Program p({"-geometry", "320x200+40+30", "-visual", "best", "-install", "-mono", "-sync", "-delay", "10000"});
     Window own = 0;
-    ASSERT_TRUE(Eventually([&] { return (own = FindSaverWindow()) != 0 && Green(own, 0, 0, 320, 200) > 100; }))
+    ASSERT_TRUE(Eventually([&] { return Viewable(own = FindSaverWindow()) && Green(own, 0, 0, 320, 200) > 100; }))
         << p.Errors();
     XWindowAttributes a{};
     XGetWindowAttributes(display_, own, &a);
@@ -794,7 +952,7 @@ protected:
         Window w = 0;
         EXPECT_TRUE(Eventually([&] {
             w = visualDepth > 0 ? FindSaverWindow() : root_;
-            return w != 0 && Green(w, 0, 0, kScreenW, kScreenH) > 5000;
+            return Viewable(w) && Green(w, 0, 0, kScreenW, kScreenH) > 5000;
         })) << p.Errors();
         for (int shot = 0; shot < 6 && w != 0; ++shot) {
             std::this_thread::sleep_for(400ms);

@@ -1,4 +1,4 @@
-#include "linux/VisualFormat.h"
+#include "surface/VisualFormat.h"
 
 #include <bit>
 
