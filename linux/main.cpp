@@ -1,6 +1,6 @@
-// zarnekstyle: the rain as an X11 program, for xscreensaver or on its own.
+// zarnekstyle: the rain as a Linux program, for xscreensaver or on its own: the options, then
+// the host that draws it (X11).
 
-#include <X11/Xlib.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "linux/Atlases.h"
-#include "linux/JpegImage.h"
+#include "linux/AtlasGlyphs.h"
 #include "linux/Options.h"
 #include "linux/Signals.h"
 #include "linux/XscreensaverList.h"
-#include "x11/XSaverWindow.h"
+#include "x11/X11Program.h"
 
 namespace {
 
@@ -25,12 +24,6 @@ std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     const passwd* user = getpwuid(getuid());
     return user && user->pw_dir ? user->pw_dir : "";
-}
-
-// The server went away, or the connection to it: nothing is left to draw on.
-int OnLostDisplay(Display* display) {
-    std::fprintf(stderr, "zarnekstyle: lost the connection to the display \"%s\"\n", DisplayString(display));
-    std::_Exit(1);
 }
 
 int Fail(const std::string& text) {
@@ -70,36 +63,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    auto atlases = std::make_shared<XSaverWindow::Atlases>();
+    std::shared_ptr<const GlyphSource> glyphs;
     try {
-        atlases->Normal = DecodeJpeg(kNormalAtlas, kNormalAtlasSize, "normal glyph picture");
-        atlases->Hilight = DecodeJpeg(kHilightAtlas, kHilightAtlasSize, "highlight glyph picture");
+        glyphs = std::make_shared<AtlasGlyphs>();
     } catch (const JpegError& e) {
         return Fail(e.what());
     }
-
-    // A stop ends the run within a frame or so; one held up in a round trip to the server ends
-    // the process from outside it.
-    constexpr int kStopGraceMs = 200;
-    EndAfterStopWithin(kStopGraceMs, [] { XSaverWindow::EndProcess(0); });
-
-    Display* display = XOpenDisplay(options.Display.empty() ? nullptr : options.Display.c_str());
-    if (!display) return Fail("cannot open the display \"" + std::string(XDisplayName(options.Display.c_str())) + "\"");
-    XSetIOErrorHandler(OnLostDisplay);
-    if (options.Synchronous) XSynchronize(display, True);
-
-    int code = 0;
-    try {
-        XSaverWindow window(display, options, atlases);
-        window.Run(StopSignalFd());
-        // Nothing the run made needs an orderly end, and letting go of a large scene takes long.
-        XSaverWindow::EndProcess(0);
-    } catch (const OptionError& e) {
-        code = Fail(e.what());
-    } catch (const std::exception& e) {
-        std::cerr << RunErrorText(e, "\n") << "\n";
-        code = 1;
-    }
-    XCloseDisplay(display);
-    return code;
+    return RunOnX11(options, std::move(glyphs));
 }

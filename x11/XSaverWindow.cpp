@@ -45,8 +45,8 @@ void XSaverWindow::EndProcess(int code) {
     std::_Exit(code);
 }
 
-XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std::shared_ptr<const Atlases> atlases)
-    : display_(display), options_(options), atlases_(std::move(atlases)), screen_(DefaultScreen(display)) {
+XSaverWindow::XSaverWindow(Display* display, const ProgramOptions& options, std::shared_ptr<const GlyphSource> glyphs)
+    : display_(display), options_(options), glyphs_(std::move(glyphs)), screen_(DefaultScreen(display)) {
     random_.Seed(static_cast<uint32_t>(ticks_.Now()));
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category());
     XSetErrorHandler(RecordXError);  // a window destroyed under the program must not end it
@@ -291,28 +291,6 @@ void XSaverWindow::Wake() {
     [[maybe_unused]] ssize_t written = write(wakePipe_[1], &byte, 1);
 }
 
-namespace {
-
-// The glyphs of the decoded atlases: an atlas joins the composer only while it is copied or
-// stretched onto its strip.
-class AtlasGlyphs final : public GlyphSource {
-public:
-    explicit AtlasGlyphs(std::shared_ptr<const XSaverWindow::Atlases> atlases) : atlases_(std::move(atlases)) {}
-    void DrawStrip(DrawSurface& strip, int32_t width, int32_t height, bool hilight,
-                   const std::shared_ptr<SurfaceComposer>& composer) const override {
-        const JpegImage& atlas = hilight ? atlases_->Hilight : atlases_->Normal;
-        PixelSurface picture(composer, {const_cast<uint32_t*>(atlas.Pixels.data()), atlas.Width, atlas.Height, atlas.Width},
-                             nullptr);
-        strip.DrawPictureDC(strip.DC(), 0, 0, width, height, picture.DC(), 0, 0, atlas.Width, atlas.Height, kSrcCopy,
-                            255);
-    }
-
-private:
-    std::shared_ptr<const XSaverWindow::Atlases> atlases_;
-};
-
-}  // namespace
-
 SurfaceFactory XSaverWindow::SurfaceMaker() {
     return SurfaceRecipe(
         [](const std::shared_ptr<SurfaceComposer>& composer, const SurfaceSpec& spec) -> std::shared_ptr<DrawSurface> {
@@ -323,7 +301,7 @@ SurfaceFactory XSaverWindow::SurfaceMaker() {
             back->EnableAlphaBlending = spec.AlphaBlending;
             return back;
         },
-        std::make_shared<AtlasGlyphs>(atlases_));
+        glyphs_);
 }
 
 void XSaverWindow::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {

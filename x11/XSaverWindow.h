@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "linux/JpegImage.h"
 #include "linux/Options.h"
 #include "model/Random.h"
 #include "model/TickClock.h"
 #include "saver/FrameRate.h"
 #include "saver/RunDriver.h"
+#include "saver/SurfaceRecipe.h"
 #include "surface/VisualFormat.h"
 
 namespace zarnek {
@@ -28,13 +28,9 @@ double MonotonicMs();
 
 class XSaverWindow final : private RunHost {
 public:
-    struct Atlases {
-        JpegImage Normal, Hilight;
-    };
-
     // Raises OptionError when the given window does not exist, when -visual names none of the
     // screen's, or when the window's visual is not a TrueColor one the program draws on.
-    XSaverWindow(Display* display, const ProgramOptions& options, std::shared_ptr<const Atlases> atlases);
+    XSaverWindow(Display* display, const ProgramOptions& options, std::shared_ptr<const GlyphSource> glyphs);
     ~XSaverWindow() override;
     XSaverWindow(const XSaverWindow&) = delete;
     XSaverWindow& operator=(const XSaverWindow&) = delete;
@@ -79,7 +75,7 @@ private:
 
     Display* display_;
     const ProgramOptions& options_;
-    const std::shared_ptr<const Atlases> atlases_;
+    const std::shared_ptr<const GlyphSource> glyphs_;
     int screen_;
     Window window_ = 0;
     bool ownWindow_ = false;
