@@ -28,22 +28,6 @@ int WindowDpi(HWND hwnd) {
     return GetDeviceCaps(screen.get(), LOGPIXELSY);
 }
 
-bool FaceInstalled(const wchar_t* face) {
-    LOGFONTW query{};
-    query.lfCharSet = SHIFTJIS_CHARSET;
-    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
-    bool found = false;
-    WindowDC screen(nullptr);
-    EnumFontFamiliesExW(
-        screen.get(), &query,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
-    return found;
-}
-
 // Proportional Japanese user-interface faces, the first installed one serves; IPAPGothic, the
 // face the carried font is cut from, among them, so that installing it brings the original back.
 constexpr const wchar_t* kJapaneseUiFaces[] = {L"Yu Gothic UI", L"Meiryo UI", L"MS UI Gothic", L"IPAPGothic"};
@@ -121,6 +105,22 @@ Win32Control Win32For(const ControlSpec& c) {
 }
 
 }  // namespace
+
+bool FaceInstalled(const wchar_t* face) {
+    LOGFONTW query{};
+    query.lfCharSet = SHIFTJIS_CHARSET;
+    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    WindowDC screen(nullptr);
+    EnumFontFamiliesExW(
+        screen.get(), &query,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
 
 int SettingForm::Run(SettingsStore& store) {
     SettingForm form(store);

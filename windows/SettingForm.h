@@ -14,6 +14,9 @@
 
 namespace zarnek {
 
+// Whether a font family of that name is installed with Japanese characters.
+bool FaceInstalled(const wchar_t* face);
+
 class SettingForm {
 public:
     static constexpr wchar_t kClassName[] = L"ZarnekStyleSSSettingForm";

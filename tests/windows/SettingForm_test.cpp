@@ -506,22 +506,6 @@ TEST(SettingForm, AnEnglishTipShowsWhereThePointerRestsAndWhereTheKeyboardGoes) 
     EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
 }
 
-bool FaceInstalled(const wchar_t* face) {
-    LOGFONTW query{};
-    query.lfCharSet = SHIFTJIS_CHARSET;
-    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
-    bool found = false;
-    WindowDC screen(nullptr);
-    EnumFontFamiliesExW(
-        screen.get(), &query,
-        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-            *reinterpret_cast<bool*>(found) = true;
-            return 0;
-        },
-        reinterpret_cast<LPARAM>(&found), 0);
-    return found;
-}
-
 // With a Japanese face installed, as IPAPGothic is in the test session, the captions are set in it:
 // the carried font is for systems without one. The dialog runs on a thread of this process, since
 // GetObject reads no other process's font.
