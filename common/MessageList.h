@@ -13,10 +13,10 @@
 
 namespace zarnek {
 
-class MessageList {
+class MessageListType {
 public:
-    MessageList() = default;
-    MessageList(std::initializer_list<std::string_view> messages) {
+    MessageListType() = default;
+    MessageListType(std::initializer_list<std::string_view> messages) {
         for (std::string_view m : messages) push_back(m);
     }
 
@@ -38,12 +38,12 @@ public:
         ends_.reserve(ends_.size() + count);
         text_.reserve(text_.size() + letters);
     }
-    void swap(MessageList& other) noexcept {
+    void swap(MessageListType& other) noexcept {
         text_.swap(other.text_);
         ends_.swap(other.ends_);
     }
 
-    friend bool operator==(const MessageList& a, const MessageList& b) {
+    friend bool operator==(const MessageListType& a, const MessageListType& b) {
         return a.ends_ == b.ends_ && a.text_ == b.text_;
     }
 

@@ -161,9 +161,6 @@ inline constexpr std::array<GlyphKind, 4> kGlyphKinds{{
 // Character 0 shows every kind, as all four bits do.
 inline constexpr int32_t kAllGlyphKinds = 15;
 
-// Index 0 is always present and empty; messages sit at 1..size()-1.
-using MessageListType = MessageList;
-
 // Texts are UTF-8. The application name is fixed by each store; sections and keys are given here.
 class SettingsStore {
 public:

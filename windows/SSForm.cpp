@@ -46,9 +46,9 @@ bool EndsARun(UINT msg) {
 }
 
 // The glyphs of the decoded atlases, stretched onto a strip by GDI.
-class AtlasGlyphs final : public GlyphSource {
+class PictureGlyphs final : public GlyphSource {
 public:
-    AtlasGlyphs(std::shared_ptr<const PictureBox> hilight, std::shared_ptr<const PictureBox> normal)
+    PictureGlyphs(std::shared_ptr<const PictureBox> hilight, std::shared_ptr<const PictureBox> normal)
         : hilight_(std::move(hilight)), normal_(std::move(normal)) {}
     void DrawStrip(DrawSurface& strip, int32_t width, int32_t height, bool hilight,
                    const std::shared_ptr<SurfaceComposer>&) const override {
@@ -376,7 +376,7 @@ SurfaceFactory SSForm::SurfaceMaker() {
             surface->EnableAlphaBlending = spec.AlphaBlending;  // already off on Windows 95
             return surface;
         },
-        std::make_shared<AtlasGlyphs>(PicHilightString, PicNormalString));
+        std::make_shared<PictureGlyphs>(PicHilightString, PicNormalString));
 }
 
 void SSForm::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {
