@@ -56,19 +56,16 @@ bool RunDriver::SameLayout(const Layout& now) const {
 bool RunDriver::BuildScene(Layout layout) {
     DropScene();
     built_ = false;
-    std::vector<ScenePlace> places =
-        PlaceScenes(layout.width, layout.height, layout.monitors, settings_, kind_.IsPreview);
-    if (tuning_.BlackWithoutGlyphCell)
-        std::erase_if(places, [this](const ScenePlace& place) {
-            const SaverSettingsRecord run = RunSettings(place.Settings, kind_);
-            return GlyphsExceed(place.Area.Right - place.Area.Left, place.Area.Bottom - place.Area.Top, run.LetterWidth,
-                                run.LetterHeight);
-        });
-    // Settings that make no scene fail before any scene's surfaces, which take long at a huge
-    // glyph size.
-    for (const ScenePlace& place : places)
-        CheckSceneNumbers(place.Area.Right - place.Area.Left, place.Area.Bottom - place.Area.Top,
-                          RunSettings(place.Settings, kind_));
+    std::vector<ScenePlace> places;
+    for (ScenePlace& place : PlaceScenes(layout.width, layout.height, layout.monitors, settings_, kind_.IsPreview)) {
+        const SaverSettingsRecord run = RunSettings(place.Settings, kind_);
+        const int32_t w = place.Area.Right - place.Area.Left, h = place.Area.Bottom - place.Area.Top;
+        if (tuning_.BlackWithoutGlyphCell && GlyphsExceed(w, h, run.LetterWidth, run.LetterHeight)) continue;
+        // Settings that make no scene fail before any scene's surfaces, which take long at a huge
+        // glyph size.
+        CheckSceneNumbers(w, h, run);
+        places.push_back(std::move(place));
+    }
     std::vector<PlacedScene> scenes(places.size());
     for (size_t i = 0; i < places.size(); ++i)
         if (places[i].OwnRandom) {

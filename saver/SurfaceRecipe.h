@@ -12,14 +12,14 @@
 
 namespace zarnek {
 
-struct SurfaceSpec {
+struct SurfaceRequest {
     int32_t Width = 0, Height = 0;
     bool BackBuffer = false;  // cleared to black, and what the window shows
     bool AlphaBlending = false;
 };
 // A surface of the host's kind that draws glyphs among its fellows through `composer`.
 using SurfaceMaking = std::function<std::shared_ptr<DrawSurface>(const std::shared_ptr<SurfaceComposer>& composer,
-                                                                 const SurfaceSpec& spec)>;
+                                                                 const SurfaceRequest& asked)>;
 
 // The glyphs, 50 across and 8 down, highlighted or not.
 class GlyphSource {

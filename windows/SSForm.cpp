@@ -369,11 +369,11 @@ std::vector<MonitorArea> SSForm::Monitors() {
 // bitmaps without a context to match, which a 32-bit section does not need.
 SurfaceFactory SSForm::SurfaceMaker() {
     return SurfaceRecipe(
-        [window = hwnd_](const std::shared_ptr<SurfaceComposer>& composer, const SurfaceSpec& spec) {
+        [window = hwnd_](const std::shared_ptr<SurfaceComposer>& composer, const SurfaceRequest& asked) {
             auto surface = std::make_shared<clsDC>(composer);
-            surface->CreateBitMap(window, spec.Width, spec.Height);
-            if (spec.BackBuffer) surface->Clear(0);
-            surface->EnableAlphaBlending = spec.AlphaBlending;  // already off on Windows 95
+            surface->CreateBitMap(window, asked.Width, asked.Height);
+            if (asked.BackBuffer) surface->Clear(0);
+            surface->EnableAlphaBlending = asked.AlphaBlending;  // already off on Windows 95
             return surface;
         },
         std::make_shared<PictureGlyphs>(PicHilightString, PicNormalString));

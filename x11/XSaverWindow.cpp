@@ -195,11 +195,8 @@ void XSaverWindow::RootResized(const XEvent& e) {
     const int w = DisplayWidth(display_, screen_), h = DisplayHeight(display_, screen_);
     if (ownWindow_ && !options_.Geometry && (w != width_ || h != height_))
         XResizeWindow(display_, window_, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    MonitorsMayHaveChanged();
+    run_->Resized();  // the run sets up anew only when its scenes' layout changed
 }
-
-// The run sets up anew only when what its scenes were made for changed.
-void XSaverWindow::MonitorsMayHaveChanged() { run_->Resized(); }
 
 std::vector<MonitorArea> XSaverWindow::Monitors() {
     const double scale = DisplayScale();
@@ -212,7 +209,7 @@ std::vector<MonitorArea> XSaverWindow::Monitors() {
 // hold the frames back. A stop signal ends the batch between any two events; what many events
 // ask for is done once, and at most once a frame: a whole repaint, a look at the resources.
 void XSaverWindow::HandlePending() {
-    for (int queued = XPending(display_); queued > 0 && !StopSignalled(); --queued) {
+    for (int queued = XPending(display_); queued > 0 && !Stopping(); --queued) {
         XEvent e;
         XNextEvent(display_, &e);
         Handle(e);
@@ -227,11 +224,11 @@ void XSaverWindow::HandlePending() {
     if (resourcesChanged_ && lastResourceLook_ != frame) {
         resourcesChanged_ = false;
         lastResourceLook_ = frame;
-        MonitorsMayHaveChanged();
+        run_->Resized();
     }
 }
 
-bool XSaverWindow::StopSignalled() {
+bool XSaverWindow::Stopping() {
     if (run_->StopRequested()) return true;
     pollfd stop{stopFd_, POLLIN, 0};
     if (poll(&stop, 1, 0) > 0) Stop();
@@ -293,12 +290,12 @@ void XSaverWindow::Wake() {
 
 SurfaceFactory XSaverWindow::SurfaceMaker() {
     return SurfaceRecipe(
-        [](const std::shared_ptr<SurfaceComposer>& composer, const SurfaceSpec& spec) -> std::shared_ptr<DrawSurface> {
-            if (!spec.BackBuffer) return std::make_shared<PixelSurface>(composer, spec.Width, spec.Height);
-            auto pixels = std::make_shared<SharedPixels>(spec.Width, spec.Height);
+        [](const std::shared_ptr<SurfaceComposer>& composer, const SurfaceRequest& asked) -> std::shared_ptr<DrawSurface> {
+            if (!asked.BackBuffer) return std::make_shared<PixelSurface>(composer, asked.Width, asked.Height);
+            auto pixels = std::make_shared<SharedPixels>(asked.Width, asked.Height);
             auto back = std::make_shared<PixelSurface>(composer, pixels->View(), pixels);
             back->Clear();
-            back->EnableAlphaBlending = spec.AlphaBlending;
+            back->EnableAlphaBlending = asked.AlphaBlending;
             return back;
         },
         glyphs_);

@@ -52,10 +52,9 @@ private:
     void SelectEvents();
     void HandlePending();
     // Whether the run was stopped, or a stop signal is waiting.
-    bool StopSignalled();
+    bool Stopping();
     void Handle(const XEvent& e);
     void RootResized(const XEvent& e);
-    void MonitorsMayHaveChanged();
     double DisplayScale();
     void Stop();
     void CheckDisplayPower(double now);
