@@ -17,6 +17,10 @@ packages=(
   git unzip
   libx11-dev libxext-dev libxrandr-dev libjpeg62-turbo-dev x11-xserver-utils
   dpkg-dev lintian man-db xscreensaver
+  debhelper devscripts fakeroot pkgconf
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
+  sway grim wtype weston
+  libfreetype-dev libfontconfig-dev
   stress-ng  # load beside the tests: they must hold on a busy machine
 )
 
