@@ -10,6 +10,7 @@
 #include "Harness.h"
 #include "windows/SSForm.h"
 #include "windows/SettingForm.h"
+#include "windows/WideText.h"
 
 namespace zarnek::testing {
 namespace {
@@ -122,6 +123,18 @@ TEST(Startup, ProgramFileCarriesVersionNameAndIcon) {
     EXPECT_EQ(version.String(L"OriginalFilename"), L"ZarnekStyle.scr");
     EXPECT_EQ(version.String(L"FileDescription"), L"ZarnekStyle スクリーンセーバー");
     EXPECT_NE(version.String(L"LegalCopyright").find(L"MIT License"), std::wstring::npos);
+    // An English block beside the Japanese one, listed after it.
+    for (const wchar_t* name : {L"ProductName", L"InternalName", L"OriginalFilename", L"FileVersion", L"LegalCopyright"})
+        EXPECT_EQ(version.String(name, L"040904B0"), version.String(name)) << Narrow(name);
+    EXPECT_EQ(version.String(L"FileVersion", L"040904B0"), L"3.4.0.3");
+    EXPECT_EQ(version.String(L"FileDescription", L"040904B0"), L"ZarnekStyle screen saver");
+    DWORD* translations = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(version.Data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                               &length));
+    ASSERT_EQ(length, 8u);
+    EXPECT_EQ(translations[0], MAKELONG(0x0411, 1200));
+    EXPECT_EQ(translations[1], MAKELONG(0x0409, 1200));
 
     HMODULE module = LoadLibraryExW(scr.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_TRUE(module);
