@@ -275,10 +275,11 @@ TEST_F(FullScreen, TheErrorBoxNamesEverySettingOutsideTheDialogAndTheDialogRepai
         HWND box = saver.WaitForMessageBox();
         ASSERT_TRUE(box);
         const std::wstring text = MessageBoxText(box);
-        EXPECT_EQ(text.substr(0, text.find(L"\r\n", 16)), L"Error - InitSS\r\nSubscript out of range");
-        EXPECT_NE(text.find(L"\r\nOutside the settings dialog's ranges: LetterWidth = -5 (4 to 32), LetterHeight = 0 "
-                            L"(4 to 32). The settings dialog repairs them: open it and close it."),
-                  std::wstring::npos)
+        // The system's text first, whichever of the two settings the run trips on.
+        const std::wstring line = L"\r\nOutside the settings dialog's ranges: LetterWidth = -5 (4 to 32), LetterHeight "
+                                  L"= 0 (4 to 32). The settings dialog repairs them: open it and close it.";
+        EXPECT_TRUE(text == L"Error - InitSS\r\nDivision by zero" + line ||
+                    text == L"Error - InitSS\r\nSubscript out of range" + line)
             << Narrow(text);
         PressOk(box);
         EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(1));
