@@ -145,6 +145,7 @@ constexpr Switch kSwitches[] = {
     {"h", &ProgramOptions::Help, true},
     {"version", &ProgramOptions::Version, true},
     {"add-to-xscreensaver", &ProgramOptions::AddToXscreensaver, true},
+    {"remove-from-xscreensaver", &ProgramOptions::RemoveFromXscreensaver, true},
     {"root", &ProgramOptions::Root, true},
     {"window", &ProgramOptions::Root, false},
     {"install", nullptr, false},
@@ -409,7 +410,13 @@ std::vector<HelpSection> HelpSections() {
                           "Adds ZarnekStyle first to the list of hacks in ~/.xscreensaver, making that file from "
                           "xscreensaver's defaults when there is none and keeping the file as it was in "
                           "~/.xscreensaver.bak, says what it did and ends; run it once after installing. A list "
-                          "that already has an entry for zarnekstyle stays as it is."},
+                          "that already has an entry for zarnekstyle stays as it is. The saver chosen there stays "
+                          "chosen."},
+                         {"-remove-from-xscreensaver",
+                          "Takes the entries that start zarnekstyle out of the list of hacks in ~/.xscreensaver, "
+                          "keeping the file as it was in ~/.xscreensaver.bak, says what it did and ends; run it "
+                          "before removing the package. The saver chosen there stays chosen; when that was "
+                          "ZarnekStyle, none is, and xscreensaver picks one at random until another is chosen."},
                          {"-version", "Prints the program's name and version."},
                          {"-help", "Prints this text."}}});
     sections.push_back({"Environment",

@@ -53,7 +53,8 @@ struct ProgramOptions {
     bool Synchronous = false;  // -sync
     bool Help = false;
     bool Version = false;
-    bool AddToXscreensaver = false;  // --add-to-xscreensaver: edit the user's list instead of drawing
+    bool AddToXscreensaver = false;       // --add-to-xscreensaver: edit the user's list instead of drawing
+    bool RemoveFromXscreensaver = false;  // --remove-from-xscreensaver: likewise
     bool Stopped = false;  // a stop came while the messages were read: the rest was left unread
 };
 

@@ -308,6 +308,7 @@ TEST(LinuxOptions, WhereItDraws) {
     EXPECT_TRUE(Parse({"-speed", "7", "--help"}).Help);
     EXPECT_TRUE(Parse({"--add-to-xscreensaver"}).AddToXscreensaver);
     EXPECT_THROW(Parse({"--add-to-xscreensaver=yes"}), OptionError);
+    EXPECT_TRUE(Parse({"-remove-from-xscreensaver"}).RemoveFromXscreensaver);
 }
 
 // A value for each placeholder the help rows name; a setting's the top of its range.

@@ -1,5 +1,6 @@
 // The entry in the user's xscreensaver list: where it goes in each form the list takes, that it
-// goes in once, and the file's backup, mode, link and its replacement whole.
+// goes in once and comes out whole, that the saver the user chose stays chosen, and the file's
+// backup, mode, link and its replacement whole.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,86 @@ TEST(XscreensaverList, AnEntryThatStartsTheProgramCountsInAnyForm) {
     for (auto [programs, listed] : cases) EXPECT_EQ(ListsZarnekstyle(programs), listed) << programs;
 }
 
+// As xscreensaver-settings writes the file after a saver was chosen in mode "one": the list counts
+// disabled entries, an entry over two lines counts once, a blank one not at all.
+constexpr std::string_view kChosen =
+    "mode:\t\tone\n"
+    "selected:\t2\n"
+    "programs:\t\t\\\n"
+    "\t\t\t\tmaze --root\t\\n\\\n"
+    "-\t\t\t\tqix --root\t\\n\\\n"
+    "\t\t\t\t\\n\\\n"
+    "  GL:\t\t\t\tdeco --root\t\\\n"
+    "\t\t\t\t  -count 3\t\\n\\\n"
+    "\t\t\t\tswirl --root\t\\n\\\n"
+    "\n"
+    "pointerHysteresis: 10\n";
+constexpr std::string_view kEntryLine = "\t\t\t\t\"ZarnekStyle\" zarnekstyle --root\t    \\n\\\n";
+
+std::string Replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string s(text);
+    s.replace(s.find(from), from.size(), to);
+    return s;
+}
+
+TEST(XscreensaverList, TheChosenSaverStaysChosenWhenTheEntryComesAndGoes) {
+    struct Case {
+        const char* name;
+        std::string_view selectedBefore, selectedAdded;
+    };
+    const Case cases[] = {
+        {"a saver after a disabled entry, a blank one and one over two lines", "selected:\t2\n", "selected:\t3\n"},
+        {"the first", "selected: 0\n", "selected: 1\n"},
+        {"none", "selected:\t-1\n", "selected:\t-1\n"},
+        {"a place the list does not have, which stays so", "selected:\t4\n", "selected:\t5\n"},
+        {"no number", "selected:\tdeco\n", "selected:\tdeco\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Replaced(kChosen, "selected:\t2\n", c.selectedBefore);
+        const auto added = WithZarnekEntry(before, kDefaults, "defaults");
+        ASSERT_TRUE(added);
+        EXPECT_EQ(*added, Replaced(Replaced(before, c.selectedBefore, c.selectedAdded), "\t\t\t\tmaze",
+                                   std::string(kEntryLine) + "\t\t\t\tmaze"));
+        bool removedChosen = true;
+        EXPECT_EQ(WithoutZarnekEntry(*added, &removedChosen), before) << "taken out, the file is as it was";
+        EXPECT_FALSE(removedChosen);
+    }
+
+    // Without a list of its own the file's choice was a place in the system's list.
+    const auto added = WithZarnekEntry("mode: one\nselected: 1\n", kDefaults, "defaults");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, "mode: one\nselected: 2\n\n" + std::string(kProgramsOfDefaults));
+}
+
+TEST(XscreensaverList, EveryEntryThatStartsTheProgramComesOut) {
+    struct Case {
+        const char* name;
+        std::string_view user, expected;
+        bool removedChosen;
+    };
+    const Case cases[] = {
+        {"disabled, with a path, and last without a separator, around the chosen saver",
+         "programs: \\\n maze \\n\\\n- zarnekstyle -root \\n\\\n qix \\n\\\n"
+         " \"Rain\" /usr/libexec/xscreensaver/zarnekstyle --root\nselected: 2\nmode: one\n",
+         "programs: \\\n maze \\n\\\n qix \\n\\\n\nselected: 1\nmode: one\n", false},
+        {"the chosen saver itself, on the key's line",
+         "selected: 0\nPrograms: zarnekstyle --root \\n\\\n qix\n", "selected: -1\nPrograms: qix\n", true},
+        {"between entries of one line", "programs: maze \\n zarnekstyle \\n qix", "programs: maze \\n qix", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool removedChosen = !c.removedChosen;
+        const auto removed = WithoutZarnekEntry(c.user, &removedChosen);
+        ASSERT_TRUE(removed);
+        EXPECT_EQ(*removed, c.expected);
+        EXPECT_EQ(removedChosen, c.removedChosen);
+        EXPECT_FALSE(WithoutZarnekEntry(*removed)) << "a second run changes nothing";
+    }
+    EXPECT_FALSE(WithoutZarnekEntry("mode: one\n# programs: zarnekstyle\n")) << "no list";
+    EXPECT_FALSE(WithoutZarnekEntry("programs: \"zarnekstyle\" xmatrix --root\n"));
+}
+
 class XscreensaverFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -180,6 +261,29 @@ TEST_F(XscreensaverFile, LinkedFileIsEditedWhereItLies) {
     EXPECT_TRUE(fs::is_symlink(home_ / ".xscreensaver"));
     EXPECT_FALSE(WithZarnekEntry(Read(home_ / "dotfiles" / "xscreensaver"), std::nullopt, "")) << "listed there";
     EXPECT_TRUE(fs::exists(home_ / "dotfiles" / "xscreensaver.bak"));
+}
+
+TEST_F(XscreensaverFile, TakenOutKeepingABackup) {
+    const fs::path file = home_ / ".xscreensaver";
+    EXPECT_EQ(RemoveFromXscreensaver(home_.string()), file.string() + " does not list zarnekstyle; nothing changed.");
+    EXPECT_FALSE(fs::exists(file)) << "no file is made to take nothing out of";
+
+    Write(file, kChosen);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    Add();
+    const std::string added = Read(file);
+    EXPECT_EQ(RemoveFromXscreensaver(home_.string()),
+              "took ZarnekStyle out of the list of hacks in " + file.string() + " (the file as it was: " +
+                  file.string() + ".bak).");
+    EXPECT_EQ(Read(file), kChosen);
+    EXPECT_EQ(Read(home_ / ".xscreensaver.bak"), added);
+    EXPECT_EQ(Mode(file), 0600u);
+
+    Write(file, Replaced(added, "selected:\t3", "selected:\t0"));
+    EXPECT_NE(RemoveFromXscreensaver(home_.string()).find("; it was the chosen saver: choose another in "
+                                                          "xscreensaver-settings."),
+              std::string::npos);
+    EXPECT_EQ(Read(file), Replaced(kChosen, "selected:\t2", "selected:\t-1"));
 }
 
 TEST_F(XscreensaverFile, UnreadableFileOrFolderIsAnError) {
