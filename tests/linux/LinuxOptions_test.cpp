@@ -385,10 +385,10 @@ TEST(LinuxOptions, ManPageKeepsTheTableAsText) {
     const std::vector<HelpSection> sections{
         {"Where", "Intro with -name=TEXT\n.so /etc/passwd",
          {{"-window-id ID", "full-screen, -50 to 300 unless -window-id\n'quoted\nback\\slash"}}}};
-    const std::string page = ManPage(sections, "1.2.3.4");
+    const std::string page = ManPage(sections, "1.2.3.4", "2026-12-13");
     for (const char* part : {"\\fB\\-window\\-id\\fR \\fIID\\fR\n", "full-screen, \\-50 to 300 unless \\-window\\-id\n",
                              "\\&'quoted\n", "back\\eslash\n", "Intro with \\-name=TEXT\n\\&.so /etc/passwd\n",
-                             "\"ZarnekStyle 1.2.3.4\""})
+                             ".TH ZARNEKSTYLE 6 \"2026-12-13\" \"ZarnekStyle 1.2.3.4\""})
         EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
     const std::set<std::string> requests{"\\\"", "TH", "SH", "SS", "PP", "TP", "B", "BR", "I", "IR", "RS", "RE"};
     std::istringstream lines(page);
