@@ -4,8 +4,14 @@
     deb_test.py package SOURCE_DIR BUILD_DIR
         packaging/make_deb.sh, run twice, gives the same .deb; lintian reports no error and no
         warning; the package holds the listed files with their modes, its dependencies come from
-        dpkg-shlibdeps and it recommends xscreensaver. It is unpacked into BUILD_DIR/deb-test/root
-        for the two tests below.
+        dpkg-shlibdeps and its control file, it recommends xscreensaver, and its program has
+        Debian's hardening (hardening-check). It is unpacked into BUILD_DIR/deb-test/root for the
+        tests below.
+    deb_test.py buildpackage SOURCE_DIR BUILD_DIR
+        The source tree copied without .git (and without builds) into BUILD_DIR/deb-test/tree:
+        dpkg-buildpackage -b -us -uc there builds the package that make_deb.sh makes, which is
+        then made from that build and tree: the same files, modes and control fields; lintian and
+        hardening-check pass on it.
     deb_test.py installed BUILD_DIR
         The unpacked program draws rain on the root window of an Xvfb and ends on SIGTERM with
         code 0; man -l renders its manual page without a warning, with every option of --help.
@@ -13,7 +19,9 @@
         --add-to-xscreensaver, run twice on a new home, puts the entry into the list once. Then
         xscreensaver runs as an unprivileged user with that home on an Xvfb, and
         xscreensaver-command -activate must start the unpacked program from the entry, which
-        keeps running in xscreensaver's window.
+        keeps running in xscreensaver's window. A user who chose another saver in mode "one"
+        keeps it: xscreensaver starts that one before the entry is added, after it is added and
+        after --remove-from-xscreensaver has taken it out again.
 """
 import gzip
 import os
@@ -105,6 +113,34 @@ def make_deb(source, build, out):
     return run(["bash", os.path.join(source, "packaging", "make_deb.sh"), "--from", build, "--out", out]).strip()
 
 
+def lintian(deb):
+    """lintian's own words decide: no error and no warning, overrides included."""
+    report = subprocess.run(["lintian", "--display-info", "--pedantic", deb], capture_output=True, text=True)
+    tags = [line for line in report.stdout.splitlines() if re.match(r"^[A-Z]: ", line)]
+    print(f"lintian {os.path.basename(deb)}:\n  " + "\n  ".join(tags or ["(nothing)"]))
+    check(report.returncode == 0 and not any(t[0] in "EW" for t in tags),
+          f"lintian: errors or warnings (exit {report.returncode}) {report.stderr}")
+
+
+def files_of(deb):
+    """The package's files, folders aside, each with its mode; every one owned by root."""
+    files = {}
+    for line in run(["dpkg-deb", "--contents", deb]).splitlines():
+        mode, owner, _size, _day, _time, path = line.split(None, 5)
+        check(owner == "root/root", f"{path}: owner {owner}")
+        if not mode.startswith("d"):
+            files[path.removeprefix("./")] = mode
+    return files
+
+
+def hardened(program):
+    """Debian's build flags are in: PIE, stack protector, fortified calls, relro, bind now. Control
+    flow protection is left out, as Debian 12's flags have no -fcf-protection."""
+    report = subprocess.run(["hardening-check", "--nocfprotection", program], capture_output=True, text=True)
+    print(report.stdout.strip())
+    check(report.returncode == 0, f"hardening-check fails on {program}: {report.stdout}{report.stderr}")
+
+
 def package(source, build):
     test = os.path.join(build, "deb-test")
     debs = [make_deb(source, build, os.path.join(test, "one"))]
@@ -117,32 +153,23 @@ def package(source, build):
     check(same, f"{debs[0]} and {debs[1]} differ")
     print(f"{os.path.basename(deb)}: {os.path.getsize(deb)} bytes, {'the same' if same else 'NOT the same'} from two runs")
 
-    # lintian's own words decide: no error and no warning, overrides included.
-    report = subprocess.run(["lintian", "--display-info", "--pedantic", deb], capture_output=True, text=True)
-    tags = [line for line in report.stdout.splitlines() if re.match(r"^[A-Z]: ", line)]
-    print("lintian:\n  " + "\n  ".join(tags or ["(nothing)"]))
-    check(report.returncode == 0 and not any(t[0] in "EW" for t in tags),
-          f"lintian: errors or warnings (exit {report.returncode}) {report.stderr}")
-
-    listing = run(["dpkg-deb", "--contents", deb]).splitlines()
-    files = {}
-    for line in listing:
-        mode, owner, _size, _day, _time, path = line.split(None, 5)
-        check(owner == "root/root", f"{path}: owner {owner}")
-        if not mode.startswith("d"):
-            files[path.removeprefix("./")] = mode
+    lintian(deb)
+    files = files_of(deb)
     check(files == EXPECTED_FILES, f"files and modes: {files}")
 
     control = run(["dpkg-deb", "--field", deb])
     depends = re.search(r"^Depends: (.*)$", control, re.M)
-    check(depends and all(lib in depends.group(1) for lib in ("libc6", "libx11-6", "libxext6", "libjpeg62-turbo")),
-          f"Depends from dpkg-shlibdeps: {depends and depends.group(1)}")
+    check(depends and all(lib in depends.group(1) for lib in ("libc6", "libx11-6", "libxext6", "libjpeg62-turbo",
+                                                               "fonts-dejavu-core", "fonts-ipafont-gothic")),
+          f"Depends from dpkg-shlibdeps and debian/control: {depends and depends.group(1)}")
     check(re.search(r"^Recommends: xscreensaver$", control, re.M), "Recommends: xscreensaver")
+    check(re.search(r"^Suggests: swayidle$", control, re.M), "Suggests: swayidle")
 
     root = os.path.join(test, "root")
     shutil.rmtree(root, ignore_errors=True)
     run(["dpkg-deb", "--extract", deb, root])
     program = os.path.join(root, PROGRAM)
+    hardened(program)
     sections = run(["readelf", "--section-headers", "--wide", program])
     check(".symtab" not in sections and ".debug" not in sections, "the program is stripped")
     copyright_text = open(os.path.join(root, "usr/share/doc/zarnekstyle/copyright"), encoding="utf-8").read()
@@ -156,6 +183,44 @@ def package(source, build):
         check(f.readline().startswith(f"zarnekstyle ({version}) "), "changelog.Debian.gz names the version")
     desktop = open(os.path.join(root, "usr/share/applications/screensavers/zarnekstyle.desktop")).read()
     check(f"\nExec=/{PROGRAM} --root\n" in desktop and "\nCategories=Screensaver;\n" in desktop, "the desktop entry")
+
+
+def buildpackage(source, build):
+    version = run(["dpkg-parsechangelog", "-l", os.path.join(source, "debian", "changelog"), "-S", "Version"]).strip()
+    test = os.path.join(build, "deb-test", "tree")
+    shutil.rmtree(test, ignore_errors=True)
+    tree = os.path.join(test, "zarnekstyle")
+    # A tree as from a source package: no .git, no build of the tree it came from.
+    leave_out = lambda folder, names: [n for n in names if folder == source and (
+        n in (".git", "dist") or n.startswith(("build", "obj-")))]
+    shutil.copytree(source, tree, symlinks=True, ignore=leave_out)
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"parallel={os.cpu_count()}")
+    for name in ("SOURCE_DATE_EPOCH", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "DEB_BUILD_MAINT_OPTIONS"):
+        env.pop(name, None)
+    made = subprocess.run(["dpkg-buildpackage", "-b", "-us", "-uc"], cwd=tree, env=env, capture_output=True, text=True)
+    if not check(made.returncode == 0, f"dpkg-buildpackage -b -us -uc: exit {made.returncode}"):
+        print(made.stdout[-3000:], made.stderr[-3000:])
+        return
+    deb = os.path.join(test, f"zarnekstyle_{version}_amd64.deb")
+    print(f"dpkg-buildpackage made {sorted(f for f in os.listdir(test) if f.endswith('.deb'))}")
+    lintian(deb)
+    root = os.path.join(test, "root")
+    run(["dpkg-deb", "--extract", deb, root])
+    hardened(os.path.join(root, PROGRAM))
+    with gzip.open(os.path.join(root, "usr/share/man/man6/zarnekstyle.6.gz"), "rt") as f:
+        page = f.read()
+    date = run(["date", "-u", "-d", "@" + run(["dpkg-parsechangelog", "-l", os.path.join(tree, "debian", "changelog"),
+                                                "-S", "Timestamp"]).strip(), "+%Y-%m-%d"]).strip()
+    check(f'.TH ZARNEKSTYLE 6 "{date}" "ZarnekStyle ' in page, f"the manual page's date is the release's, {date}")
+
+    # make_deb.sh from the same build, in the same tree without git: the same package.
+    (build_dir,) = [d for d in os.listdir(tree) if d.startswith("obj-")]
+    ours = make_deb(tree, os.path.join(tree, build_dir), os.path.join(test, "make_deb"))
+    files = files_of(deb)
+    check(files == files_of(ours) == EXPECTED_FILES, f"files and modes differ: {files} and {files_of(ours)}")
+    fields = run(["dpkg-deb", "--field", deb])
+    check(fields == run(["dpkg-deb", "--field", ours]), f"control fields differ:\n{fields}\n{run(['dpkg-deb', '--field', ours])}")
+    print(f"{os.path.basename(deb)} from dpkg-buildpackage and make_deb.sh: the same files, modes and control fields")
 
 
 def installed(build):
@@ -289,7 +354,8 @@ def xscreensaver(build):
 
 
 def main():
-    commands = {"package": (package, 3), "installed": (installed, 2), "xscreensaver": (xscreensaver, 2)}
+    commands = {"package": (package, 3), "buildpackage": (buildpackage, 3), "installed": (installed, 2),
+                "xscreensaver": (xscreensaver, 2)}
     if len(sys.argv) < 2 or sys.argv[1] not in commands or len(sys.argv) != commands[sys.argv[1]][1] + 1:
         sys.exit(__doc__)
     function, _ = commands[sys.argv[1]]
