@@ -46,6 +46,15 @@ EXPECTED_FILES = {
     "usr/share/man/man6/zarnekstyle.6.gz": "-rw-r--r--",
     "usr/share/xscreensaver/config/zarnekstyle.xml": "-rw-r--r--",
 }
+# ~/.xscreensaver of a user who chose deco, the third entry, to run alone.
+CHOSEN = ("mode:\t\tone\nselected:\t2\nfade:\t\tFalse\n"
+          "programs:\t\t\\\n"
+          "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+          "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
+          "\t\t\t\tdeco --root\t\t\t\t    \\n\\\n"
+          "\t\t\t\tswirl --root -count 3\t\t\t\t    \\\n"
+          "\t\t\t\t  -delay 20000\t\t\t    \\n\\\n"
+          "\n")
 # xscreensaver starts no hack as root, and reads root's settings for the user "nobody": any other
 # uid serves, and needs no account.
 HACK_USER = 4711
@@ -295,9 +304,10 @@ def xscreensaver(build):
     settings = os.path.join(home, ".xscreensaver")
     text = open(settings).read()
     check(text.count(ENTRY) == 1, f"the entry is in the list once: {text.count(ENTRY)}")
-    # What a user picks in xscreensaver-settings: only the first hack, no fading.
-    with open(settings, "a") as f:
-        f.write("mode:\t\tone\nselected:\t0\nfade:\t\tFalse\n")
+    # A user who chose deco (installed with xscreensaver) in mode "one", no fading, as
+    # xscreensaver-settings writes it: the list holds a disabled entry and one of two lines.
+    with open(settings, "w") as f:
+        f.write(CHOSEN)
 
     with Xvfb() as x:
         # The hack is found on PATH, where xscreensaver's own folder of hacks comes first.
@@ -306,6 +316,37 @@ def xscreensaver(build):
         log = open(log_path, "w")
         saver = subprocess.Popen(as_user + ["xscreensaver", "-no-splash", "-verbose"], env=env, cwd=home,
                                  stdout=log, stderr=subprocess.STDOUT)
+
+        def command(word):
+            return saver.poll() is None and subprocess.run(
+                as_user + ["xscreensaver-command", word], env=env, cwd=home, capture_output=True).returncode == 0
+
+        def started_hack(name):
+            """The pid of the hack xscreensaver starts on -activate, when it is `name`."""
+            if not check(command("-activate"), f"xscreensaver takes -activate (for {name})"):
+                return None
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                hacks = [(pid, c) for pid, c in processes_of(HACK_USER).items() if "--root" in c[1:]]
+                if hacks:
+                    pid, cmdline = hacks[0]
+                    check(cmdline[0] == name, f"xscreensaver started {name}, not {cmdline}")
+                    return pid if cmdline[0] == name else None
+                time.sleep(0.2)
+            check(False, f"xscreensaver started no hack, where {name} was chosen")
+            return None
+
+        def blank_ends(pid):
+            check(command("-deactivate"), "xscreensaver takes -deactivate")
+            deadline = time.monotonic() + 30
+            while pid and os.path.exists(f"/proc/{pid}") and time.monotonic() < deadline:
+                time.sleep(0.2)
+
+        def as_typed(option):
+            said = run(as_user + [on_path, option], env=env, cwd=home).strip()
+            print(said)
+            return said
+
         try:
             # A command sent while xscreensaver still sets itself up can end it: first it says it
             # has started its helpers.
@@ -314,14 +355,19 @@ def xscreensaver(build):
                 if time.monotonic() > deadline or saver.poll() is not None:
                     break
                 time.sleep(0.2)
-            activated = saver.poll() is None and subprocess.run(
-                as_user + ["xscreensaver-command", "-activate"], env=env, cwd=home, capture_output=True).returncode == 0
-            hack = None
-            while activated and hack is None and time.monotonic() < deadline:
-                hack = next((pid for pid, cmdline in processes_of(HACK_USER).items()
-                             if cmdline[0] == "zarnekstyle" and "--root" in cmdline[1:]), None)
-                time.sleep(0.2)
-            check(activated, "xscreensaver takes -activate")
+            blank_ends(started_hack("deco"))
+            check(as_typed("--add-to-xscreensaver").startswith("zarnekstyle: added ZarnekStyle first"), "added")
+            blank_ends(started_hack("deco"))
+            check(as_typed("--remove-from-xscreensaver").startswith("zarnekstyle: took ZarnekStyle out"), "taken out")
+            check(open(settings).read() == CHOSEN, "taken out, the file is as it was before the entry came")
+            blank_ends(started_hack("deco"))
+
+            # Choosing ZarnekStyle, the first, in xscreensaver-settings.
+            as_typed("--add-to-xscreensaver")
+            text = open(settings).read()
+            with open(settings, "w") as f:
+                f.write(re.sub(r"^selected:.*$", "selected:\t0", text, flags=re.M))
+            hack = started_hack("zarnekstyle")
             if check(hack, "xscreensaver started zarnekstyle --root from the entry"):
                 exe = os.readlink(f"/proc/{hack}/exe")
                 check(exe == os.path.realpath(program), f"the unpacked program runs: {exe}")
