@@ -1,7 +1,7 @@
 #pragma once
 // The command line of the X11 program: where it draws, the options every xscreensaver hack
 // takes, the settings and the messages. Numbers are decimal whole numbers only, checked against
-// the settings dialog's ranges; every refusal names its option.
+// the settings' ranges; every refusal names its option.
 
 #include <cstdint>
 #include <functional>

@@ -354,6 +354,20 @@ TEST(LinuxOptions, HelpRowsAreOptionsTheProgramTakes) {
     EXPECT_EQ(help.find("\n\n\n"), std::string::npos);
 }
 
+// Linux has no settings dialog and no preview; and wherever messages can be given, the text says
+// that they fall only at a message rate above 0 (the default is 0).
+TEST(LinuxOptions, TextsSpeakOfLinux) {
+    const std::string help = HelpText("zarnekstyle");
+    const std::string page = ManPage(HelpSections(), "1.2.3.4", "2026-12-13");
+    const std::string config = XscreensaverConfig();
+    for (const std::string* text : {&help, &page, &config}) {
+        for (const char* word : {"dialog", "preview", "Preview"}) EXPECT_EQ(text->find(word), std::string::npos) << word;
+    }
+    EXPECT_NE(help.find("only when -message-rate is above 0"), std::string::npos) << help;
+    EXPECT_NE(page.find("only when \\-message\\-rate is above 0"), std::string::npos);
+    EXPECT_NE(config.find("_label=\"Message (falls only when the message rate is above 0)\""), std::string::npos);
+}
+
 // The settings file takes its captions from kSettings, leaves out what cannot act under
 // xscreensaver, and offers the kinds and the frame rate as check boxes.
 TEST(LinuxOptions, ConfigShowsTheSettingsTableCaptions) {
