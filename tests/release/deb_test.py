@@ -22,6 +22,9 @@
         keeps running in xscreensaver's window. A user who chose another saver in mode "one"
         keeps it: xscreensaver starts that one before the entry is added, after it is added and
         after --remove-from-xscreensaver has taken it out again.
+    deb_test.py settings_window BUILD_DIR
+        xscreensaver-settings, run as an unprivileged user on a 1280x720 Xvfb with the package's
+        settings description, opens ZarnekStyle's settings in a window that fits that screen.
 """
 import gzip
 import os
@@ -55,9 +58,13 @@ CHOSEN = ("mode:\t\tone\nselected:\t2\nfade:\t\tFalse\n"
           "\t\t\t\tswirl --root -count 3\t\t\t\t    \\\n"
           "\t\t\t\t  -delay 20000\t\t\t    \\n\\\n"
           "\n")
+# Where xscreensaver-settings reads the hacks' settings descriptions.
+SYSTEM_CONFIG = "/usr/share/xscreensaver/config"
 # xscreensaver starts no hack as root, and reads root's settings for the user "nobody": any other
 # uid serves, and needs no account.
 HACK_USER = 4711
+# The settings test's user, apart from the hacks' so that each test ends only its own processes.
+SETTINGS_USER = HACK_USER + 1
 SKIP = 77
 
 failures = []
@@ -399,9 +406,95 @@ def xscreensaver(build):
     shutil.rmtree(scratch, ignore_errors=True)
 
 
+def window_of(display, name, other_than=()):
+    """A shown window of that title and its size, or None."""
+    env = dict(os.environ, DISPLAY=display)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}$"], env=env,
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        if window in other_than:
+            continue
+        info = run(["xwininfo", "-id", window], env=env)
+        if "IsViewable" in info:
+            return window, tuple(int(re.search(rf"^\s*{k}: (\d+)$", info, re.M).group(1)) for k in ("Width", "Height"))
+    return None
+
+
+def settings_window(build):
+    if os.geteuid() != 0:
+        print("needs root to run xscreensaver-settings as another user with the package's settings (setpriv, unshare)")
+        return SKIP
+    scratch = tempfile.mkdtemp(prefix="zarnekstyle-settings-")
+    os.chmod(scratch, 0o755)
+    (deb,) = [os.path.join(build, "deb-test", "one", f) for f in os.listdir(os.path.join(build, "deb-test", "one"))]
+    root = os.path.join(scratch, "root")
+    run(["dpkg-deb", "--extract", deb, root])
+    # xscreensaver-settings reads the descriptions from its own folder only: the system's with the
+    # package's, put there in a mount of this test's own.
+    config = os.path.join(scratch, "config")
+    shutil.copytree(SYSTEM_CONFIG, config)
+    shutil.copy(os.path.join(root, "usr/share/xscreensaver/config/zarnekstyle.xml"), config)
+    home = os.path.join(scratch, "home")
+    os.mkdir(home)
+    with open(os.path.join(home, ".xscreensaver"), "w") as f:
+        f.write("mode:\t\tone\nselected:\t0\nprograms:\t\t\\\n\t\t\t\t" + ENTRY + "\t\\n\\\n\n")
+    os.chown(home, SETTINGS_USER, SETTINGS_USER)
+    os.chown(os.path.join(home, ".xscreensaver"), SETTINGS_USER, SETTINGS_USER)
+    as_user = ["setpriv", f"--reuid={SETTINGS_USER}", f"--regid={SETTINGS_USER}", "--clear-groups", "--"]
+    title = "XScreenSaver: ZarnekStyle Settings"
+    with Xvfb("1280x720x24") as x:
+        env = {"HOME": home, "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "DISPLAY": x.display}
+        log_path = os.path.join(home, "xscreensaver.log")
+        log = open(log_path, "w")
+        # With xscreensaver running, its settings ask nothing before they show.
+        saver = subprocess.Popen(as_user + ["xscreensaver", "-no-splash", "-verbose"], env=env, cwd=home,
+                                 stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 30
+        while "launched xscreensaver-auth" not in open(log_path).read() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        settings = subprocess.Popen(
+            ["unshare", "--mount", "sh", "-c", f'mount --bind "$0" {SYSTEM_CONFIG} && exec "$@"', config, *as_user,
+             "xscreensaver-settings"], env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
+        try:
+            main = None
+            while main is None and time.monotonic() < deadline + 30:
+                main = window_of(x.display, title)
+                time.sleep(0.2)
+            if check(main, "xscreensaver-settings shows its window, ZarnekStyle chosen"):
+                # Its Settings... button, where GTK puts it in a 1280 x 720 screen.
+                time.sleep(1)
+                subprocess.run(["xdotool", "mousemove", "--window", main[0], "983", "540", "click", "1"],
+                               env=env, check=True)
+                shown = None
+                deadline = time.monotonic() + 30
+                while shown is None and time.monotonic() < deadline:
+                    shown = window_of(x.display, title, other_than=(main[0],))
+                    time.sleep(0.2)
+                if check(shown, "Settings... opens ZarnekStyle's settings"):
+                    width, height = shown[1]
+                    print(f"ZarnekStyle's settings window: {width}x{height} on 1280x720")
+                    # Room for a window manager's title bar above it.
+                    check(width <= 1280 and height <= 720 - 40, f"the settings window fits 1280x720: {width}x{height}")
+        finally:
+            for process in (settings, saver):
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+            log.close()
+            for pid in processes_of(SETTINGS_USER):  # this run's own, under its own uid
+                os.kill(pid, signal.SIGKILL)
+            if failures:
+                subprocess.run(["import", "-display", x.display, "-window", "root",
+                                os.path.join(build, "deb-test", "settings-window.png")])
+                print(f"its log:\n{open(log_path).read()}\nthe screen: {build}/deb-test/settings-window.png")
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     commands = {"package": (package, 3), "buildpackage": (buildpackage, 3), "installed": (installed, 2),
-                "xscreensaver": (xscreensaver, 2)}
+                "xscreensaver": (xscreensaver, 2), "settings_window": (settings_window, 2)}
     if len(sys.argv) < 2 or sys.argv[1] not in commands or len(sys.argv) != commands[sys.argv[1]][1] + 1:
         sys.exit(__doc__)
     function, _ = commands[sys.argv[1]]
