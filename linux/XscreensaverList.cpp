@@ -102,8 +102,9 @@ std::vector<Entry> Entries(std::string_view text, size_t from) {
         if (text[i] != '\\' || i + 1 == text.size()) {
             content(i, text[i]);
             ++i;
-        } else if (text[i + 1] == '\n' || text.substr(i + 1, 2) == "\r\n") {
-            i += text[i + 1] == '\n' ? 2 : 3;  // a continuation: the next line goes on this one
+        } else if (const size_t lineEnd = text.find_first_not_of('\r', i + 1);
+                   lineEnd != std::string_view::npos && text[lineEnd] == '\n') {
+            i = lineEnd + 1;  // a continuation, as Continues() reads it: the next line goes on this one
         } else if (text[i + 1] == 'n') {
             i += 2;
             if (text.substr(i, 2) == "\\\n") i += 2;
@@ -170,7 +171,12 @@ std::string WithEntryFirst(std::string_view text) {
     const Resource r = *FindResource(lines, "programs");
     std::string_view keyLine = lines[r.First];
     const size_t colon = keyLine.find(':');
-    const std::string_view rest = Trim(keyLine.substr(colon + 1));
+    // What follows the key on its line, without the blanks before it and the line end: a blank at
+    // its end stays, as a backslash before a blank continues no line.
+    std::string_view rest = keyLine.substr(colon + 1);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+    const size_t first = rest.find_first_not_of(" \t");
+    rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
     const std::string entry = std::string(kEntryIndent) + std::string(kXscreensaverEntry);
 
     std::string result = Join(lines, 0, r.First);
