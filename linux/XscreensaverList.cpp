@@ -135,21 +135,21 @@ bool StartsZarnekstyle(std::string_view entry) {
 }
 
 // `selected:`, the place in the list of the saver that mode "one" shows (-1 or missing: none).
-// Nothing when the file has no such number, which then stays as it is.
+// Nothing when the file has no such number (xscreensaver reads an int), which then stays as it is.
 std::optional<long> Selected(const std::vector<std::string_view>& lines, std::optional<Resource>* where) {
     *where = FindResource(lines, "selected");
     if (!*where) return std::nullopt;
     std::string value = Join(lines, (*where)->First, (*where)->Last);
     value = std::string(Trim(std::string_view(value).substr(value.find(':') + 1)));
-    long number = 0;
+    int number = 0;
     const char* end = value.data() + value.size();
     const auto [stop, error] = std::from_chars(value.data(), end, number);
     if (value.empty() || error != std::errc() || stop != end) return std::nullopt;
     return number;
 }
 
-// `text` with `selected:` moved by `move` (the old place in, the new one out) where it names a
-// saver; a number that names none is left as it is.
+// `text` with `selected:` moved by `move` (the old place in, the new one out); -1, and a number
+// that is no int, are left as they are.
 std::string WithSelectedMoved(const std::string& text, const std::function<long(long)>& move) {
     const std::vector<std::string_view> lines = Lines(text);
     std::optional<Resource> r;
@@ -163,6 +163,15 @@ std::string WithSelectedMoved(const std::string& text, const std::function<long(
     const std::string_view before = keyLine.substr(0, value == std::string_view::npos ? colon + 1 : value);
     return Join(lines, 0, r->First) + std::string(before) + std::to_string(moved) + "\n" +
            Join(lines, r->Last, lines.size());
+}
+
+// How many entries the `programs` resource of `text` has.
+size_t ListLength(std::string_view text) {
+    const std::vector<std::string_view> lines = Lines(text);
+    const std::optional<Resource> r = FindResource(lines, "programs");
+    if (!r) return 0;
+    const std::string list = Join(lines, r->First, r->Last);
+    return Entries(list, list.find(':') + 1).size();
 }
 
 // `text` with the entry put first into its `programs` resource.
@@ -260,8 +269,10 @@ std::optional<std::string> WithZarnekEntry(std::optional<std::string_view> user,
         if (!text.empty() && text.back() != '\n') text += '\n';
         text = WithEntryFirst(text + "\n" + ProgramsOfDefaults(systemDefaults, defaultsName));
     }
-    // Every saver moved one place down.
-    return WithSelectedMoved(text, [](long selected) { return selected + 1; });
+    // Every saver moved one place down. A place past the list stays past it, the one just past it
+    // too, which the entry would otherwise make the last saver's.
+    const long length = static_cast<long>(ListLength(text));
+    return WithSelectedMoved(text, [&](long selected) { return selected < length ? selected + 1 : selected; });
 }
 
 std::optional<std::string> WithoutZarnekEntry(std::string_view user, bool* removedChosen) {
@@ -293,6 +304,7 @@ std::optional<std::string> WithoutZarnekEntry(std::string_view user, bool* remov
 
     std::string text = Join(lines, 0, r->First) + kept + Join(lines, r->Last, lines.size());
     return WithSelectedMoved(text, [&](long selected) {
+        if (selected >= static_cast<long>(entries.size())) return selected;  // past the list, and after
         long moved = selected;
         for (size_t index : removed) {
             if (static_cast<long>(index) == selected) {

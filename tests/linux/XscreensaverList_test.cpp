@@ -133,14 +133,18 @@ std::string Replaced(std::string_view text, std::string_view from, std::string_v
 TEST(XscreensaverList, TheChosenSaverStaysChosenWhenTheEntryComesAndGoes) {
     struct Case {
         const char* name;
-        std::string_view selectedBefore, selectedAdded;
+        std::string_view selectedBefore, selectedAdded, selectedTakenOut = {};  // taken out: as before
     };
     const Case cases[] = {
         {"a saver after a disabled entry, a blank one and one over two lines", "selected:\t2\n", "selected:\t3\n"},
         {"the first", "selected: 0\n", "selected: 1\n"},
+        {"the last", "selected: 3\n", "selected: 4\n"},
         {"none", "selected:\t-1\n", "selected:\t-1\n"},
-        {"a place the list does not have, which stays so", "selected:\t4\n", "selected:\t5\n"},
+        {"just past the list, which stays past it", "selected:\t4\n", "selected:\t5\n", "selected:\t5\n"},
+        {"past the list", "selected:\t9\n", "selected:\t9\n"},
+        {"the greatest int", "selected:\t2147483647\n", "selected:\t2147483647\n"},
         {"no number", "selected:\tdeco\n", "selected:\tdeco\n"},
+        {"past an int", "selected:\t99999999999999999999\n", "selected:\t99999999999999999999\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +154,9 @@ TEST(XscreensaverList, TheChosenSaverStaysChosenWhenTheEntryComesAndGoes) {
         EXPECT_EQ(*added, Replaced(Replaced(before, c.selectedBefore, c.selectedAdded), "\t\t\t\tmaze",
                                    std::string(kEntryLine) + "\t\t\t\tmaze"));
         bool removedChosen = true;
-        EXPECT_EQ(WithoutZarnekEntry(*added, &removedChosen), before) << "taken out, the file is as it was";
+        const std::string takenOut =
+            c.selectedTakenOut.empty() ? before : Replaced(before, c.selectedBefore, c.selectedTakenOut);
+        EXPECT_EQ(WithoutZarnekEntry(*added, &removedChosen), takenOut) << "taken out, the file is as it was";
         EXPECT_FALSE(removedChosen);
     }
 
