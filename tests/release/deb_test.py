@@ -270,8 +270,9 @@ def installed(build):
     check("zarnekstyle --add-to-xscreensaver" in text, "the manual page gives the step after installing")
 
 
-def processes_of(uid):
-    """pid -> command line of the processes that run as uid."""
+def processes_of(uid, home):
+    """pid -> command line of the processes that run as uid with that HOME: this test's own, also
+    where other tests run as the same uid."""
     found = {}
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
@@ -279,9 +280,11 @@ def processes_of(uid):
                 status = f.read()
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 cmdline = f.read().split(b"\0")[:-1]
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
         except OSError:
             continue
-        if re.search(rf"^Uid:\s+{uid}\s", status, re.M) and cmdline:
+        if re.search(rf"^Uid:\s+{uid}\s", status, re.M) and cmdline and f"HOME={home}".encode() in environment:
             found[int(pid)] = [c.decode(errors="replace") for c in cmdline]
     return found
 
@@ -334,7 +337,7 @@ def xscreensaver(build):
                 return None
             deadline = time.monotonic() + 30
             while time.monotonic() < deadline:
-                hacks = [(pid, c) for pid, c in processes_of(HACK_USER).items() if "--root" in c[1:]]
+                hacks = [(pid, c) for pid, c in processes_of(HACK_USER, home).items() if "--root" in c[1:]]
                 if hacks:
                     pid, cmdline = hacks[0]
                     check(cmdline[0] == name, f"xscreensaver started {name}, not {cmdline}")
@@ -382,7 +385,7 @@ def xscreensaver(build):
                 # hacks niced, so on a busy machine the rain itself may come late; deb.installed
                 # shows the unpacked program's rain.)
                 time.sleep(3)
-                check(os.path.exists(f"/proc/{hack}") and hack in processes_of(HACK_USER),
+                check(os.path.exists(f"/proc/{hack}") and hack in processes_of(HACK_USER, home),
                       "zarnekstyle still runs in xscreensaver's window 3 s later")
                 print(f"xscreensaver started {exe} (pid {hack}) from the entry")
         finally:
@@ -394,12 +397,12 @@ def xscreensaver(build):
                 saver.kill()
             log.close()
             for _ in range(50):
-                left = processes_of(HACK_USER)
+                left = processes_of(HACK_USER, home)
                 if not left:
                     break
                 time.sleep(0.2)
             if not check(not left, f"processes left behind: {left}"):
-                for pid in left:  # this run's own, under its own uid
+                for pid in left:
                     os.kill(pid, signal.SIGKILL)
             if failures:
                 print(f"xscreensaver's exit code {saver.returncode}; its log:\n{open(log_path).read()}")
@@ -483,7 +486,7 @@ def settings_window(build):
                 except subprocess.TimeoutExpired:
                     process.kill()
             log.close()
-            for pid in processes_of(SETTINGS_USER):  # this run's own, under its own uid
+            for pid in processes_of(SETTINGS_USER, home):
                 os.kill(pid, signal.SIGKILL)
             if failures:
                 subprocess.run(["import", "-display", x.display, "-window", "root",
