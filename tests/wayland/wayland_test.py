@@ -1,0 +1,371 @@
+#!/usr/bin/env python3
+"""The real zarnekstyle on a private headless sway, driven and read from outside.
+
+Each case starts its own sway (wlroots' headless back end, pixman renderer) as an unprivileged
+user, since sway refuses root: uid 4711 through setpriv when the test runs as root, else the
+user the test runs as. Screenshots come from grim (per output, in the output's own pixels), keys
+from wtype (a virtual keyboard that the program binds before the key comes: -s 1500), hidden
+workspaces and outputs from swaymsg.
+
+usage: wayland_test.py PROGRAM CASE
+cases: rain, input, signals, hidden, outputs, fps, refused, measure
+Exit code 77 (skipped) only when sway, grim, wtype or swaymsg is not installed.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+USER = 4711
+failures = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAILED: ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def wait_for(condition, seconds, step=0.1):
+    """The condition's first true value within the time, else None."""
+    end = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value or time.monotonic() > end:
+            return value or None
+        time.sleep(step)
+
+
+def cpu_ticks(pid):
+    """User and system time of a process so far, in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
+
+
+class Sway:
+    """A headless sway of its own, as an unprivileged user, with the program copied where that user reaches it."""
+
+    def __init__(self, program, config=""):
+        self.scratch = tempfile.mkdtemp(prefix="zarnekstyle-wayland-")
+        os.chmod(self.scratch, 0o755)
+        self.runtime = os.path.join(self.scratch, "run")
+        os.mkdir(self.runtime, 0o700)
+        self.as_root = os.geteuid() == 0
+        if self.as_root:
+            os.chown(self.runtime, USER, USER)
+        self.program = os.path.join(self.scratch, "zarnekstyle")
+        shutil.copy(program, self.program)
+        os.chmod(self.program, 0o755)
+        cfg = os.path.join(self.scratch, "sway.cfg")
+        with open(cfg, "w") as f:
+            f.write("default_border none\nfocus_follows_mouse no\n" + config)
+        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8"}
+        self.log = open(os.path.join(self.scratch, "sway.log"), "w")
+        env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        self.sway = subprocess.Popen(self.user() + ["sway", "-c", cfg], env=env, stdout=self.log,
+                                     stderr=subprocess.STDOUT, cwd=self.scratch)
+        ipc = wait_for(lambda: [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")], 30)
+        display = wait_for(lambda: [n for n in os.listdir(self.runtime) if n.startswith("wayland-")
+                                    and not n.endswith(".lock")], 30)
+        if not ipc or not display:
+            raise RuntimeError("sway did not start: " + open(self.log.name).read())
+        self.env.update(SWAYSOCK=os.path.join(self.runtime, ipc[0]), WAYLAND_DISPLAY=display[0])
+        self.programs = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for p in self.programs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.sway.terminate()
+        try:
+            self.sway.wait(10)
+        except subprocess.TimeoutExpired:
+            self.sway.kill()
+            self.sway.wait()
+        self.log.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def user(self):
+        return ["setpriv", f"--reuid={USER}", f"--regid={USER}", "--clear-groups", "--"] if self.as_root else []
+
+    def run(self, *command, **kw):
+        return subprocess.run(self.user() + list(command), env=self.env, capture_output=True, cwd=self.scratch, **kw)
+
+    def msg(self, *words):
+        return json.loads(self.run("swaymsg", "-r", *words).stdout or "null")
+
+    def outputs(self):
+        """The active outputs by name: their logical rectangles and scales."""
+        return {o["name"]: o for o in self.msg("-t", "get_outputs") if o.get("active")}
+
+    def start(self, *args, env=None):
+        errors = open(os.path.join(self.scratch, f"errors-{len(self.programs)}"), "w+")
+        p = subprocess.Popen(self.user() + [self.program, *args], env=dict(self.env, **(env or {})),
+                             stdout=subprocess.DEVNULL, stderr=errors, cwd=self.scratch)
+        p.errors = errors
+        self.programs.append(p)
+        return p
+
+    def shot(self, output):
+        """The output's pixels: (width, height, RGB bytes)."""
+        ppm = self.run("grim", "-t", "ppm", "-o", output, "-").stdout
+        header = ppm.split(b"\n", 3)
+        if len(header) < 4 or header[0] != b"P6":
+            return 0, 0, b""
+        w, h = map(int, header[1].split())
+        return w, h, header[3]
+
+    def green(self, output, part=None):
+        """Pixels of the rain's green in (a part x0, y0, x1, y1 of) an output, every second one counted."""
+        w, h, px = self.shot(output)
+        x0, y0, x1, y1 = part or (0, 0, w, h)
+        count = 0
+        for y in range(y0, min(y1, h), 2):
+            row = px[y * w * 3:(y + 1) * w * 3]
+            for x in range(x0, min(x1, w), 2):
+                r, g, b = row[3 * x:3 * x + 3]
+                count += g > 60 and g > r + 30 and g > b + 30
+        return count
+
+    def wait_rain(self, outputs, seconds=30):
+        return wait_for(lambda: all(self.green(o) > 50 for o in outputs), seconds, 0.3)
+
+
+def ended(p, seconds):
+    try:
+        return p.wait(seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def errors_of(p):
+    p.errors.seek(0)
+    return p.errors.read()
+
+
+def rain(program):
+    """Two outputs, each with rain of its own pixels; SIGTERM ends it with 0."""
+    with Sway(program) as sway:
+        sway.msg("create_output")
+        outputs = sorted(sway.outputs())
+        check(len(outputs) == 2, f"two outputs: {outputs}")
+        for mode in ("span", "each", "main"):
+            p = sway.start("-monitors", mode)
+            if mode == "main":
+                shown = sway.wait_rain(outputs[:1])
+                check(shown and sway.green(outputs[1]) == 0, f"-monitors main: rain on {outputs[0]} only")
+            else:
+                check(sway.wait_rain(outputs), f"-monitors {mode}: rain on every output")
+            windows = [n for n in walk(sway.msg("-t", "get_tree")) if n.get("app_id") == "zarnekstyle"]
+            check(len(windows) == 2 and all(n.get("fullscreen_mode") == 1 for n in windows),
+                  f"a full-screen window on each output: {[(n.get('rect'), n.get('fullscreen_mode')) for n in windows]}")
+            p.send_signal(signal.SIGTERM)
+            check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
+
+
+def walk(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from walk(child)
+
+
+def input_ends(program):
+    """A key from a virtual keyboard ends it with 0, and fast."""
+    with Sway(program) as sway:
+        p = sway.start()
+        check(sway.wait_rain(["HEADLESS-1"]), "rain")
+        started = time.monotonic()
+        typed = subprocess.Popen(sway.user() + ["wtype", "-s", "1500", "-k", "space"], env=sway.env, cwd=sway.scratch)
+        code = wait_for(lambda: p.poll() is not None, 10, 0.001) and p.returncode
+        gone = time.monotonic()
+        check(typed.wait(10) == 0 and code == 0, f"a key ends it with 0 ({code}; wtype {typed.returncode})")
+        # wtype types 1.5 s after it starts (its own start-up adds to the figure).
+        print(f"figure: from the key to the process's end at most {(gone - started - 1.5) * 1000:.0f} ms")
+
+
+def signals(program):
+    """SIGTERM, SIGINT and SIGHUP end it at once with 0."""
+    with Sway(program) as sway:
+        for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            p = sway.start()
+            check(sway.wait_rain(["HEADLESS-1"]), "rain")
+            sent = time.monotonic()
+            p.send_signal(s)
+            code = ended(p, 5)
+            late = (time.monotonic() - sent) * 1000
+            check(code == 0, f"{s.name} ends it with 0 ({code})")
+            print(f"figure: from {s.name} to the process's end {late:.0f} ms")
+        # The compositor going away ends the run too, with 0.
+        p = sway.start()
+        check(sway.wait_rain(["HEADLESS-1"]), "rain")
+        sway.sway.terminate()
+        check(ended(p, 10) == 0, f"the compositor's end ends it with 0 ({p.returncode}): {errors_of(p)}")
+
+
+def hidden(program):
+    """Another workspace hides it: no frame is asked for, it rests and takes no CPU; shown again, it rains."""
+    with Sway(program) as sway:
+        p = sway.start()
+        check(sway.wait_rain(["HEADLESS-1"]), "rain")
+        sway.msg("workspace", "2")
+        check(wait_for(lambda: sway.green("HEADLESS-1") == 0, 10), "the workspace hides the rain")
+        time.sleep(1)  # two periods without a frame asked for, and the rest begins
+        before = cpu_ticks(p.pid)
+        time.sleep(5)
+        used = cpu_ticks(p.pid) - before
+        hz = os.sysconf("SC_CLK_TCK")
+        check(used <= 2, f"hidden: {used * 1000 // hz} ms of CPU over 5 s")
+        print(f"figure: CPU while hidden {used * 1000 // hz} ms over 5 s")
+        sway.msg("workspace", "1")
+        # The compositor shows the last picture again at once; then the rain goes on from it.
+        check(sway.wait_rain(["HEADLESS-1"]), "shown again, the rain is there")
+        last = sway.shot("HEADLESS-1")
+        check(wait_for(lambda: sway.shot("HEADLESS-1") != last, 10), "and falls again")
+        p.send_signal(signal.SIGTERM)
+        check(ended(p, 5) == 0, "SIGTERM ends it with 0")
+
+
+def crisp(sway, output):
+    """The share of 2 x 2 blocks with rain that are not one colour: near 0 when the compositor doubled every pixel."""
+    w, h, px = sway.shot(output)
+    blocks = mixed = 0
+    for y in range(0, h - 1, 2):
+        for x in range(0, w - 1, 2):
+            quad = [px[3 * ((y + j) * w + x + i):3 * ((y + j) * w + x + i) + 3] for j in (0, 1) for i in (0, 1)]
+            if max(q[1] for q in quad) > 60:
+                blocks += 1
+                mixed += len(set(quad)) > 1
+    return mixed / blocks if blocks else 0
+
+
+def outputs_followed(program):
+    """An output added, scaled and removed during a run: each is followed."""
+    with Sway(program) as sway:
+        p = sway.start()
+        check(sway.wait_rain(["HEADLESS-1"]), "rain on the first output")
+        sway.msg("create_output")
+        check(sway.wait_rain(["HEADLESS-1", "HEADLESS-2"]), "an output added gets rain")
+        sway.msg("output", "HEADLESS-2", "scale", "2")
+        check(wait_for(lambda: sway.outputs()["HEADLESS-2"]["scale"] == 2, 10), "sway scaled HEADLESS-2")
+        # The window now asks for 960 x 540 logical pixels: rain in the output's last quarter shows a
+        # buffer of its 1920 x 1080 pixels, and single-pixel detail shows that nothing stretched it.
+        check(wait_for(lambda: sway.green("HEADLESS-2", (1440, 810, 1920, 1080)) > 20 and crisp(sway, "HEADLESS-2") > 0.5,
+                       20, 0.5), "a scaled output keeps rain in its own pixels, not stretched")
+        sway.msg("output", "HEADLESS-1", "disable")
+        check(wait_for(lambda: "HEADLESS-1" not in sway.outputs(), 10), "sway disabled HEADLESS-1")
+        check(sway.wait_rain(["HEADLESS-2"]) and p.poll() is None, "an output removed: the run goes on")
+        sway.msg("output", "HEADLESS-1", "enable")
+        check(sway.wait_rain(["HEADLESS-1", "HEADLESS-2"]), "the output back gets rain again")
+        p.send_signal(signal.SIGTERM)
+        check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
+
+
+def fps(program):
+    """-fps: white text on a black box in the lower left corner of every output."""
+    with Sway(program) as sway:
+        sway.msg("create_output")
+        p = sway.start("-fps")
+
+        def white(output):
+            w, h, px = sway.shot(output)
+            return sum(1 for y in range(h - 40, h) for x in range(0, 120)
+                       if px[3 * (y * w + x):3 * (y * w + x) + 3] == b"\xff\xff\xff")
+
+        check(wait_for(lambda: white("HEADLESS-1") > 30 and white("HEADLESS-2") > 30, 20, 0.5),
+              "the frame rate's text in the lower left corner of each output")
+        p.send_signal(signal.SIGTERM)
+        check(ended(p, 5) == 0, "SIGTERM ends it with 0")
+
+
+def refused(program):
+    """-wayland with an X window or display is refused in one line; a missing compositor is named."""
+    for args in (["-wayland", "-root"], ["-window-id", "7", "-wayland"], ["-wayland", "-display", ":0"]):
+        r = subprocess.run([program, *args], capture_output=True, text=True, env={"PATH": "/usr/bin:/bin"})
+        check(r.returncode == 1 and r.stderr.count("\n") == 1 and "-wayland:" in r.stderr,
+              f"{args} refused in one line: {r.returncode} {r.stderr!r}")
+    with tempfile.TemporaryDirectory() as runtime:
+        r = subprocess.run([program], capture_output=True, text=True,
+                           env={"PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "nowhere-9"})
+        check(r.returncode == 1 and r.stderr == 'zarnekstyle: cannot connect to the Wayland display "nowhere-9"\n',
+              f"no compositor: {r.returncode} {r.stderr!r}")
+
+
+def measure(program):
+    """Figures: CPU at the defaults on 1920 x 1080 and peak memory, the densest 4K period, CPU hidden over 10 s."""
+    hz = os.sysconf("SC_CLK_TCK")
+    with Sway(program, "output HEADLESS-1 mode 1920x1080\n") as sway:
+        p = sway.start()
+        sway.wait_rain(["HEADLESS-1"])
+        time.sleep(10)
+        c0, s0 = cpu_ticks(p.pid), cpu_ticks(sway.sway.pid)
+        time.sleep(30)
+        c1, s1 = cpu_ticks(p.pid), cpu_ticks(sway.sway.pid)
+        print(f"figure: 1920x1080 defaults, 30 s: zarnekstyle {100 * (c1 - c0) / hz / 30:.2f}% of a core, "
+              f"sway {100 * (s1 - s0) / hz / 30:.2f}%, peak memory {peak_kib(p.pid) // 1024} MiB")
+        sway.msg("workspace", "2")
+        time.sleep(2)
+        h0 = cpu_ticks(p.pid)
+        time.sleep(10)
+        print(f"figure: hidden workspace, 10 s: {(cpu_ticks(p.pid) - h0) * 1000 // hz} ms of CPU")
+        p.send_signal(signal.SIGTERM)
+        ended(p, 5)
+    # The densest settings the dialog offers, at the default speed (a 100 ms period), at 4K.
+    densest = ["-volume", "700", "-letter-width", "4", "-letter-height", "4", "-suka-rate", "0", "-fill-rate", "100",
+               "-change-speed", "0"]
+    with Sway(program, "output HEADLESS-1 mode 3840x2160\n") as sway:
+        p = sway.start(*densest)
+        sway.wait_rain(["HEADLESS-1"], 60)
+        time.sleep(20)
+        c0 = cpu_ticks(p.pid)
+        time.sleep(20)
+        print(f"figure: densest 4K: zarnekstyle {100 * (cpu_ticks(p.pid) - c0) / hz / 20:.1f}% of a core, "
+              f"peak memory {peak_kib(p.pid) // 1024} MiB")
+        p.send_signal(signal.SIGTERM)
+        ended(p, 5)
+        # The period from the commits the client logs (in a run of its own: the log costs time).
+        p = sway.start(*densest, env={"WAYLAND_DEBUG": "client"})
+        time.sleep(40)
+        p.send_signal(signal.SIGTERM)
+        ended(p, 5)
+        commits = [float(line.split("]")[0].strip("[ ")) for line in errors_of(p).splitlines()
+                   if ".commit()" in line and line.startswith("[")]
+        commits = commits[len(commits) // 2:]  # the later half, well after the set-up
+        if len(commits) > 2:
+            period = (commits[-1] - commits[0]) / (len(commits) - 1)
+            print(f"figure: densest 4K period {period:.1f} ms over {len(commits)} frames")
+
+
+CASES = {"rain": rain, "input": input_ends, "signals": signals, "hidden": hidden, "outputs": outputs_followed,
+         "fps": fps, "refused": refused, "measure": measure}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        sys.exit(__doc__)
+    program, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    missing = [t for t in ("sway", "swaymsg", "grim", "wtype") if not shutil.which(t)]
+    if missing and case != "refused":
+        print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps.sh installs them)")
+        sys.exit(77)
+    CASES[case](program)
+    if failures:
+        sys.exit(f"{len(failures)} check(s) failed")
+
+
+if __name__ == "__main__":
+    main()
