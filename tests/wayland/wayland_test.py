@@ -56,7 +56,7 @@ def peak_kib(pid):
 class Sway:
     """A headless sway of its own, as an unprivileged user, with the program copied where that user reaches it."""
 
-    def __init__(self, program, config=""):
+    def __init__(self, program, outputs=1):
         self.scratch = tempfile.mkdtemp(prefix="zarnekstyle-wayland-")
         os.chmod(self.scratch, 0o755)
         self.runtime = os.path.join(self.scratch, "run")
@@ -69,10 +69,11 @@ class Sway:
         os.chmod(self.program, 0o755)
         cfg = os.path.join(self.scratch, "sway.cfg")
         with open(cfg, "w") as f:
-            f.write("default_border none\nfocus_follows_mouse no\n" + config)
+            f.write("default_border none\nfocus_follows_mouse no\n")
         self.env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8"}
         self.log = open(os.path.join(self.scratch, "sway.log"), "w")
-        env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
+                   WLR_HEADLESS_OUTPUTS="0")
         self.sway = subprocess.Popen(self.user() + ["sway", "-c", cfg], env=env, stdout=self.log,
                                      stderr=subprocess.STDOUT, cwd=self.scratch)
         ipc = wait_for(lambda: [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")], 30)
@@ -82,6 +83,10 @@ class Sway:
             raise RuntimeError("sway did not start: " + open(self.log.name).read())
         self.env.update(SWAYSOCK=os.path.join(self.runtime, ipc[0]), WAYLAND_DISPLAY=display[0])
         self.programs = []
+        # Outputs of 1920 x 1080, HEADLESS-1 on: sway 1.7 can neither change a headless output's
+        # mode nor take one away.
+        for _ in range(outputs):
+            self.msg("create_output")
 
     def __enter__(self):
         return self
@@ -160,8 +165,7 @@ def errors_of(p):
 
 def rain(program):
     """Two outputs, each with rain of its own pixels; SIGTERM ends it with 0."""
-    with Sway(program) as sway:
-        sway.msg("create_output")
+    with Sway(program, 2) as sway:
         outputs = sorted(sway.outputs())
         check(len(outputs) == 2, f"two outputs: {outputs}")
         for mode in ("span", "each", "main"):
@@ -254,7 +258,8 @@ def crisp(sway, output):
 
 
 def outputs_followed(program):
-    """An output added, scaled and removed during a run: each is followed."""
+    """An output added and scaled during a run: each is followed. (sway 1.7 cannot take a headless
+    output away: it refuses to disable one.)"""
     with Sway(program) as sway:
         p = sway.start()
         check(sway.wait_rain(["HEADLESS-1"]), "rain on the first output")
@@ -266,19 +271,17 @@ def outputs_followed(program):
         # buffer of its 1920 x 1080 pixels, and single-pixel detail shows that nothing stretched it.
         check(wait_for(lambda: sway.green("HEADLESS-2", (1440, 810, 1920, 1080)) > 20 and crisp(sway, "HEADLESS-2") > 0.5,
                        20, 0.5), "a scaled output keeps rain in its own pixels, not stretched")
-        sway.msg("output", "HEADLESS-1", "disable")
-        check(wait_for(lambda: "HEADLESS-1" not in sway.outputs(), 10), "sway disabled HEADLESS-1")
-        check(sway.wait_rain(["HEADLESS-2"]) and p.poll() is None, "an output removed: the run goes on")
-        sway.msg("output", "HEADLESS-1", "enable")
-        check(sway.wait_rain(["HEADLESS-1", "HEADLESS-2"]), "the output back gets rain again")
+        sway.msg("output", "HEADLESS-2", "pos", "0", "0")
+        sway.msg("output", "HEADLESS-1", "pos", "960", "0")
+        check(wait_for(lambda: sway.outputs()["HEADLESS-1"]["rect"]["x"] == 960, 10), "sway moved the outputs")
+        check(sway.wait_rain(["HEADLESS-1", "HEADLESS-2"]) and p.poll() is None, "outputs moved: rain on both")
         p.send_signal(signal.SIGTERM)
         check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
 
 
 def fps(program):
     """-fps: white text on a black box in the lower left corner of every output."""
-    with Sway(program) as sway:
-        sway.msg("create_output")
+    with Sway(program, 2) as sway:
         p = sway.start("-fps")
 
         def white(output):
@@ -308,7 +311,7 @@ def refused(program):
 def measure(program):
     """Figures: CPU at the defaults on 1920 x 1080 and peak memory, the densest 4K period, CPU hidden over 10 s."""
     hz = os.sysconf("SC_CLK_TCK")
-    with Sway(program, "output HEADLESS-1 mode 1920x1080\n") as sway:
+    with Sway(program) as sway:
         p = sway.start()
         sway.wait_rain(["HEADLESS-1"])
         time.sleep(10)
@@ -327,9 +330,14 @@ def measure(program):
     # The densest settings the dialog offers, at the default speed (a 100 ms period), at 4K.
     densest = ["-volume", "700", "-letter-width", "4", "-letter-height", "4", "-suka-rate", "0", "-fill-rate", "100",
                "-change-speed", "0"]
-    with Sway(program, "output HEADLESS-1 mode 3840x2160\n") as sway:
+    # 4K as four 1920 x 1080 outputs in a square, one rain across them (sway 1.7's headless
+    # outputs keep their size).
+    with Sway(program, 4) as sway:
+        for name, x, y in (("HEADLESS-1", 0, 0), ("HEADLESS-2", 1920, 0), ("HEADLESS-3", 0, 1080),
+                           ("HEADLESS-4", 1920, 1080)):
+            sway.msg("output", name, "pos", str(x), str(y))
         p = sway.start(*densest)
-        sway.wait_rain(["HEADLESS-1"], 60)
+        sway.wait_rain(["HEADLESS-1", "HEADLESS-4"], 60)
         time.sleep(20)
         c0 = cpu_ticks(p.pid)
         time.sleep(20)
