@@ -54,38 +54,52 @@ def peak_kib(pid):
 
 
 class Sway:
-    """A headless sway of its own, as an unprivileged user, with the program copied where that user reaches it."""
+    """A headless sway of its own, as an unprivileged user, with the program copied where that user reaches it.
 
-    def __init__(self, program, outputs=1):
-        self.scratch = tempfile.mkdtemp(prefix="zarnekstyle-wayland-")
-        os.chmod(self.scratch, 0o755)
-        self.runtime = os.path.join(self.scratch, "run")
-        os.mkdir(self.runtime, 0o700)
+    nested: a sway inside this one instead (wlroots' Wayland back end), whose outputs are windows of
+    the outer sway, so that closing one takes an output away, which sway 1.7's headless outputs
+    cannot do."""
+
+    def __init__(self, program, outputs=1, nested=None):
+        self.outer = nested
         self.as_root = os.geteuid() == 0
-        if self.as_root:
-            os.chown(self.runtime, USER, USER)
-        self.program = os.path.join(self.scratch, "zarnekstyle")
-        shutil.copy(program, self.program)
-        os.chmod(self.program, 0o755)
-        cfg = os.path.join(self.scratch, "sway.cfg")
+        if nested:
+            self.scratch, self.runtime, self.program = nested.scratch, nested.runtime, nested.program
+        else:
+            self.scratch = tempfile.mkdtemp(prefix="zarnekstyle-wayland-")
+            os.chmod(self.scratch, 0o755)
+            self.runtime = os.path.join(self.scratch, "run")
+            os.mkdir(self.runtime, 0o700)
+            if self.as_root:
+                os.chown(self.runtime, USER, USER)
+            self.program = os.path.join(self.scratch, "zarnekstyle")
+            shutil.copy(program, self.program)
+            os.chmod(self.program, 0o755)
+        cfg = os.path.join(self.scratch, "nested.cfg" if nested else "sway.cfg")
         with open(cfg, "w") as f:
             f.write("default_border none\nfocus_follows_mouse no\n")
         self.env = {"PATH": "/usr/bin:/bin", "HOME": self.scratch, "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8"}
-        self.log = open(os.path.join(self.scratch, "sway.log"), "w")
-        env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
-                   WLR_HEADLESS_OUTPUTS="0")
+        self.log = open(os.path.join(self.scratch, "nested.log" if nested else "sway.log"), "w")
+        env = dict(self.env, WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        if nested:
+            env.update(WLR_BACKENDS="wayland", WLR_WL_OUTPUTS=str(outputs), WAYLAND_DISPLAY=nested.env["WAYLAND_DISPLAY"])
+        else:
+            env.update(WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS="0")
+        before = set(os.listdir(self.runtime))
         self.sway = subprocess.Popen(self.user() + ["sway", "-c", cfg], env=env, stdout=self.log,
                                      stderr=subprocess.STDOUT, cwd=self.scratch)
-        ipc = wait_for(lambda: [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")], 30)
-        display = wait_for(lambda: [n for n in os.listdir(self.runtime) if n.startswith("wayland-")
-                                    and not n.endswith(".lock")], 30)
+        new = lambda prefix: [n for n in set(os.listdir(self.runtime)) - before
+                              if n.startswith(prefix) and not n.endswith(".lock")]
+        ipc = wait_for(lambda: new("sway-ipc."), 30)
+        display = wait_for(lambda: new("wayland-"), 30)
         if not ipc or not display:
             raise RuntimeError("sway did not start: " + open(self.log.name).read())
         self.env.update(SWAYSOCK=os.path.join(self.runtime, ipc[0]), WAYLAND_DISPLAY=display[0])
         self.programs = []
         # Outputs of 1920 x 1080, HEADLESS-1 on: sway 1.7 can neither change a headless output's
         # mode nor take one away.
-        for _ in range(outputs):
+        wait_for(lambda: self.msg("-t", "get_version"), 10)
+        for _ in range(0 if nested else outputs):
             self.msg("create_output")
 
     def __enter__(self):
@@ -103,7 +117,8 @@ class Sway:
             self.sway.kill()
             self.sway.wait()
         self.log.close()
-        shutil.rmtree(self.scratch, ignore_errors=True)
+        if not self.outer:
+            shutil.rmtree(self.scratch, ignore_errors=True)
 
     def user(self):
         return ["setpriv", f"--reuid={USER}", f"--regid={USER}", "--clear-groups", "--"] if self.as_root else []
@@ -258,8 +273,7 @@ def crisp(sway, output):
 
 
 def outputs_followed(program):
-    """An output added and scaled during a run: each is followed. (sway 1.7 cannot take a headless
-    output away: it refuses to disable one.)"""
+    """Outputs added, moved, scaled and removed during a run: each is followed."""
     with Sway(program) as sway:
         p = sway.start()
         check(sway.wait_rain(["HEADLESS-1"]), "rain on the first output")
@@ -277,6 +291,18 @@ def outputs_followed(program):
         check(sway.wait_rain(["HEADLESS-1", "HEADLESS-2"]) and p.poll() is None, "outputs moved: rain on both")
         p.send_signal(signal.SIGTERM)
         check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
+        # Taken away and added: a sway inside this one, whose outputs are windows that can close.
+        with Sway(program, 2, nested=sway) as inner:
+            p = inner.start("-monitors", "each")
+            check(inner.wait_rain(["WL-1", "WL-2"]), "rain on both outputs of the nested sway")
+            sway.msg('[title="wlroots - WL-2"]', "kill")
+            check(wait_for(lambda: list(inner.outputs()) == ["WL-1"], 10), "the nested sway lost WL-2")
+            inner.msg("create_output")
+            check(wait_for(lambda: sorted(inner.outputs()) == ["WL-1", "WL-3"], 10), "and gained WL-3")
+            check(inner.wait_rain(["WL-1", "WL-3"]) and p.poll() is None,
+                  "an output removed and one added during the run: rain on both")
+            p.send_signal(signal.SIGTERM)
+            check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
 
 
 def fps(program):
