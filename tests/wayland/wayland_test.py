@@ -8,7 +8,7 @@ from wtype (a virtual keyboard that the program binds before the key comes: -s 1
 workspaces and outputs from swaymsg.
 
 usage: wayland_test.py PROGRAM CASE
-cases: rain, input, signals, hidden, outputs, fps, refused, measure
+cases: rain, input, signals, hidden, outputs, fps, fractional (on KWin), refused, measure
 Exit code 77 (skipped) only when sway, grim, wtype or swaymsg is not installed.
 """
 import json
@@ -321,6 +321,57 @@ def fps(program):
         check(ended(p, 5) == 0, "SIGTERM ends it with 0")
 
 
+def fractional(program):
+    """KWin's virtual back end at scale 1.5 offers wp_fractional_scale_v1: the buffers have the output's
+    physical pixels (2880 x 1620 for 1920 x 1080 logical ones), shown through the viewport at the
+    logical size, at buffer scale 1. KWin has no screenshot protocol: the program's own protocol
+    log says what it committed."""
+    if not shutil.which("kwin_wayland"):
+        print("skipped: kwin_wayland not installed (scripts/install-deps.sh installs kwin-wayland)")
+        sys.exit(77)
+    with Sway(program) as sway:  # for its scratch folder, runtime folder and user
+        home = os.path.join(sway.scratch, "kwin-home")
+        os.mkdir(home)
+        if sway.as_root:
+            os.chown(home, USER, USER)
+        # A copy without the file capabilities Debian gives kwin_wayland, which a container's
+        # bounding set may refuse to an unprivileged user.
+        kwin = os.path.join(sway.scratch, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        env = dict(sway.env, HOME=home)
+        env.pop("WAYLAND_DISPLAY")
+        log = open(os.path.join(sway.scratch, "kwin.log"), "w")
+        compositor = subprocess.Popen(sway.user() + [kwin, "--virtual", "--width", "1920", "--height", "1080",
+                                                     "--scale", "1.5", "--socket", "zarnek-kwin", "--no-lockscreen"],
+                                      env=env, stdout=log, stderr=subprocess.STDOUT, cwd=sway.scratch)
+        try:
+            if not check(wait_for(lambda: os.path.exists(os.path.join(sway.runtime, "zarnek-kwin")), 30),
+                         "KWin started"):
+                return
+            time.sleep(1)
+            p = sway.start("-wayland", env={"WAYLAND_DISPLAY": "zarnek-kwin", "WAYLAND_DEBUG": "client"})
+
+            def committed():
+                log = errors_of(p)
+                return ("create_buffer(new id wl_buffer" in log and ", 0, 2880, 1620, 11520, 1)" in log
+                        and "wp_viewport" in log and ".set_destination(1920, 1080)" in log
+                        and ".set_buffer_scale(1)" in log and "preferred_scale(180)" in log
+                        and log.count("wl_surface") > 20)
+
+            check(wait_for(committed, 20, 0.5), "at scale 1.5: 2880 x 1620 buffers shown at 1920 x 1080, unstretched")
+            check(".set_buffer_scale(2)" not in errors_of(p), "never the integer scale the output rounds up to")
+            p.send_signal(signal.SIGTERM)
+            check(ended(p, 5) == 0, "SIGTERM ends it with 0")
+        finally:
+            compositor.terminate()
+            try:
+                compositor.wait(10)
+            except subprocess.TimeoutExpired:
+                compositor.kill()
+                compositor.wait()
+            log.close()
+
+
 def refused(program):
     """-wayland with an X window or display is refused in one line; a missing compositor is named."""
     for args in (["-wayland", "-root"], ["-window-id", "7", "-wayland"], ["-wayland", "-display", ":0"]):
@@ -385,7 +436,7 @@ def measure(program):
 
 
 CASES = {"rain": rain, "input": input_ends, "signals": signals, "hidden": hidden, "outputs": outputs_followed,
-         "fps": fps, "refused": refused, "measure": measure}
+         "fps": fps, "fractional": fractional, "refused": refused, "measure": measure}
 
 
 def main():
