@@ -386,22 +386,53 @@ def refused(program):
 
 
 def measure(program):
-    """Figures: CPU at the defaults on 1920 x 1080 and peak memory, the densest 4K period, CPU hidden over 10 s."""
+    """Figures (not a test): CPU at the defaults on 1920 x 1080 under sway and, in the same minutes, on
+    Xvfb through the X11 host, with each display server's share apart; peak memory; CPU while the
+    workspace is hidden and while a locker is above the rain, over 10 s; the densest 4K period."""
     hz = os.sysconf("SC_CLK_TCK")
+    share = lambda ticks, seconds: f"{100 * ticks / hz / seconds:.2f}%"
     with Sway(program) as sway:
         p = sway.start()
-        sway.wait_rain(["HEADLESS-1"])
-        time.sleep(10)
-        c0, s0 = cpu_ticks(p.pid), cpu_ticks(sway.sway.pid)
-        time.sleep(30)
-        c1, s1 = cpu_ticks(p.pid), cpu_ticks(sway.sway.pid)
-        print(f"figure: 1920x1080 defaults, 30 s: zarnekstyle {100 * (c1 - c0) / hz / 30:.2f}% of a core, "
-              f"sway {100 * (s1 - s0) / hz / 30:.2f}%, peak memory {peak_kib(p.pid) // 1024} MiB")
+        # The X11 host beside it, on a 1920 x 1080 Xvfb of its own.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        display = ":" + xvfb.stdout.readline().decode().strip()
+        x = subprocess.Popen([program, "-x11"], env={"DISPLAY": display, "PATH": "/usr/bin:/bin"},
+                             stderr=subprocess.DEVNULL)
+        try:
+            sway.wait_rain(["HEADLESS-1"])
+            time.sleep(10)
+            pids = {"wayland": p.pid, "sway": sway.sway.pid, "x11": x.pid, "xvfb": xvfb.pid}
+            before = {k: cpu_ticks(v) for k, v in pids.items()}
+            time.sleep(60)
+            used = {k: cpu_ticks(v) - before[k] for k, v in pids.items()}
+            print(f"figure: 1920x1080 defaults, the same 60 s: zarnekstyle on sway {share(used['wayland'], 60)} of a "
+                  f"core (sway {share(used['sway'], 60)}), on Xvfb {share(used['x11'], 60)} (Xvfb "
+                  f"{share(used['xvfb'], 60)}); peak memory on sway {peak_kib(p.pid) // 1024} MiB, on Xvfb "
+                  f"{peak_kib(x.pid) // 1024} MiB")
+        finally:
+            x.kill()
+            x.wait()
+            xvfb.terminate()
+            xvfb.wait()
         sway.msg("workspace", "2")
         time.sleep(2)
         h0 = cpu_ticks(p.pid)
         time.sleep(10)
         print(f"figure: hidden workspace, 10 s: {(cpu_ticks(p.pid) - h0) * 1000 // hz} ms of CPU")
+        sway.msg("workspace", "1")
+        sway.wait_rain(["HEADLESS-1"])
+        if shutil.which("swaylock"):
+            lock = subprocess.Popen(sway.user() + ["swaylock", "-c", "000000"], env=sway.env, cwd=sway.scratch,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            locked = wait_for(lambda: sway.green("HEADLESS-1") == 0, 10)
+            time.sleep(2)
+            l0 = cpu_ticks(p.pid)
+            time.sleep(10)
+            print(f"figure: a locker above it (swaylock, {'covering' if locked else 'NOT covering'} the rain), 10 s: "
+                  f"{(cpu_ticks(p.pid) - l0) * 1000 // hz} ms of CPU")
+            lock.kill()
+            lock.wait()
         p.send_signal(signal.SIGTERM)
         ended(p, 5)
     # The densest settings the dialog offers, at the default speed (a 100 ms period), at 4K.
