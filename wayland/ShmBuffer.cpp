@@ -25,8 +25,6 @@ private:
     int fd_;
 };
 
-constexpr size_t kMaxStale = 16;
-
 }  // namespace
 
 PixelRect Bounds(const PixelRect& a, const PixelRect& b) {
@@ -49,6 +47,8 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int32_t width, int32_t height) {
     mapping_ = mapping;
     size_ = static_cast<size_t>(size);
     view_ = {static_cast<uint32_t*>(mapping), width, height, width};
+    Stale = ChangedArea(width, height);
+    Stale.MarkAll();
     WaylandOwned<wl_shm_pool> pool(wl_shm_create_pool(shm, fd.Get(), static_cast<int32_t>(size)), wl_shm_pool_destroy);
     buffer_.reset(wl_shm_pool_create_buffer(pool.get(), 0, width, height, static_cast<int32_t>(stride),
                                             WL_SHM_FORMAT_XRGB8888));
@@ -61,15 +61,6 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int32_t width, int32_t height) {
 ShmBuffer::~ShmBuffer() {
     buffer_.reset();
     if (mapping_) munmap(mapping_, size_);
-}
-
-void ShmBuffer::AddStale(const PixelRect& area) {
-    if (area.Empty()) return;
-    Stale.push_back(area);
-    if (Stale.size() <= kMaxStale) return;
-    PixelRect all;
-    for (const PixelRect& r : Stale) all = Bounds(all, r);
-    Stale = {all};
 }
 
 }  // namespace zarnek

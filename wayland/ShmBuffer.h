@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "surface/ChangedArea.h"
 #include "surface/PixelComposer.h"
 #include "wayland/WaylandHandles.h"
 
@@ -28,10 +29,9 @@ public:
     int32_t Height() const { return view_.Height; }
 
     bool Busy = false;  // committed and not yet released
-    std::vector<PixelRect> Stale;
-
-    // Adds an area to the stale ones, merged into one rectangle once they grow many.
-    void AddStale(const PixelRect& area);
+    // Where it differs from the picture last committed: all of it at first. Kept as tiles, since
+    // the rain changes small areas all over the screen, whose bounding box would be all of it.
+    ChangedArea Stale;
 
 private:
     WaylandOwned<wl_buffer> buffer_{nullptr, wl_buffer_destroy};

@@ -45,8 +45,8 @@ constexpr int32_t kMaxIntegerScale = 16;
 constexpr int32_t kMaxLogical = 1 << 16;
 // The rest begins once the compositor has asked for no frame for this many periods.
 constexpr double kPeriodsUnasked = 2;
-// Damage rectangles sent with one commit before they are sent as one.
-constexpr size_t kMaxDamage = 32;
+// Damage rectangles sent with one commit before they are sent as one (the compositor's cost).
+constexpr size_t kMaxDamage = 256;
 // The -fps text's distance from the lower left corner, in bitmap dots.
 constexpr int32_t kFpsMarginDots = 10;
 
@@ -72,7 +72,7 @@ struct WaylandSaver::Output {
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     ShmBuffer* drawing = nullptr;  // collects the changes since the last commit
     ShmBuffer* shown = nullptr;    // the last one committed
-    std::vector<PixelRect> damage;
+    ChangedArea damage;  // of the drawing buffer, since the last commit
     WaylandOwned<wl_surface> surface{nullptr, wl_surface_destroy};
     WaylandOwned<xdg_surface> xdgSurface{nullptr, xdg_surface_destroy};
     WaylandOwned<xdg_toplevel> toplevel{nullptr, xdg_toplevel_destroy};
@@ -118,7 +118,7 @@ struct WaylandSaver::Output {
         width = pixelsW;
         height = pixelsH;
         drawing = shown = nullptr;
-        damage.clear();
+        damage = ChangedArea(width, height);
         buffers.clear();
     }
 
@@ -131,28 +131,22 @@ struct WaylandSaver::Output {
         if (!drawing) {
             buffers.push_back(std::make_unique<ShmBuffer>(shm, width, height));
             drawing = buffers.back().get();
-            drawing->Stale = {{0, 0, width, height}};
         }
+        const std::vector<PixelRect> stale = drawing->Stale.Take();
         if (shown && shown != drawing)
-            for (const PixelRect& r : drawing->Stale)
+            for (const PixelRect& r : stale)
                 for (int32_t y = r.Top; y < r.Bottom; ++y)
                     std::memcpy(drawing->View().Bits + static_cast<ptrdiff_t>(y) * width + r.Left,
                                 shown->View().Bits + static_cast<ptrdiff_t>(y) * width + r.Left,
                                 static_cast<size_t>(r.Right - r.Left) * 4);
-        drawing->Stale.clear();
         return *drawing;
     }
 
     // `area` of the drawing buffer changed: damage to send, and stale in every other buffer.
     void Drawn(const PixelRect& area) {
-        damage.push_back(area);
-        if (damage.size() > kMaxDamage) {
-            PixelRect all;
-            for (const PixelRect& r : damage) all = Bounds(all, r);
-            damage = {all};
-        }
+        damage.Mark(area);
         for (auto& b : buffers)
-            if (b.get() != drawing) b->AddStale(area);
+            if (b.get() != drawing) b->Stale.Mark(area);
     }
 };
 
@@ -502,7 +496,13 @@ void WaylandSaver::CommitFrames() {
                 wl_surface_set_buffer_scale(o->surface.get(), std::clamp(o->integerScale, 1, kMaxIntegerScale));
                 if (o->viewport) wp_viewport_set_destination(o->viewport.get(), -1, -1);
             }
-            for (const PixelRect& r : o->damage)
+            std::vector<PixelRect> damage = o->damage.Take();
+            if (damage.size() > kMaxDamage) {
+                PixelRect all;
+                for (const PixelRect& r : damage) all = Bounds(all, r);
+                damage = {all};
+            }
+            for (const PixelRect& r : damage)
                 wl_surface_damage_buffer(o->surface.get(), r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
             o->frame.reset(wl_surface_frame(o->surface.get()));
             wl_callback_add_listener(o->frame.get(), &Output::kFrameListener, o.get());
@@ -511,7 +511,6 @@ void WaylandSaver::CommitFrames() {
             b.Busy = true;
             o->shown = &b;
             o->drawing = nullptr;
-            o->damage.clear();
             o->needsCommit = false;
         } else if (std::exchange(o->needsCommit, false)) {
             wl_surface_commit(o->surface.get());

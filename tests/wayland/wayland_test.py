@@ -406,6 +406,8 @@ def measure(program):
             before = {k: cpu_ticks(v) for k, v in pids.items()}
             time.sleep(60)
             used = {k: cpu_ticks(v) - before[k] for k, v in pids.items()}
+            if not check(p.poll() is None and x.poll() is None, "both ran throughout"):
+                print(errors_of(p), p.returncode, x.returncode)
             print(f"figure: 1920x1080 defaults, the same 60 s: zarnekstyle on sway {share(used['wayland'], 60)} of a "
                   f"core (sway {share(used['sway'], 60)}), on Xvfb {share(used['x11'], 60)} (Xvfb "
                   f"{share(used['xvfb'], 60)}); peak memory on sway {peak_kib(p.pid) // 1024} MiB, on Xvfb "
@@ -458,12 +460,18 @@ def measure(program):
         time.sleep(40)
         p.send_signal(signal.SIGTERM)
         ended(p, 5)
-        commits = [float(line.split("]")[0].strip("[ ")) for line in errors_of(p).splitlines()
-                   if ".commit()" in line and line.startswith("[")]
-        commits = commits[len(commits) // 2:]  # the later half, well after the set-up
-        if len(commits) > 2:
-            period = (commits[-1] - commits[0]) / (len(commits) - 1)
-            print(f"figure: densest 4K period {period:.1f} ms over {len(commits)} frames")
+        # One output's commits: one a frame while the compositor asks for frames in time.
+        commits = {}
+        for line in errors_of(p).splitlines():
+            if line.startswith("[") and "-> wl_surface@" in line and ".commit()" in line:
+                surface = line.split("wl_surface@")[1].split(".")[0]
+                commits.setdefault(surface, []).append(float(line.split("]")[0].strip("[ ")))
+        times = max(commits.values(), key=len, default=[])
+        times = times[len(times) // 2:]  # the later half, well after the set-up
+        if len(times) > 2:
+            periods = sorted(b - a for a, b in zip(times, times[1:]))
+            print(f"figure: densest 4K period {(times[-1] - times[0]) / (len(times) - 1):.1f} ms mean, "
+                  f"{periods[len(periods) // 2]:.1f} ms median, over {len(times)} frames of one output")
 
 
 CASES = {"rain": rain, "input": input_ends, "signals": signals, "hidden": hidden, "outputs": outputs_followed,
