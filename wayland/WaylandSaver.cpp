@@ -64,7 +64,6 @@ struct WaylandSaver::Output {
     WaylandOwned<zxdg_output_v1> xdgOutput{nullptr, zxdg_output_v1_destroy};
 
     // As the compositor describes the output: wl_output's place is the fallback of xdg-output's.
-    bool described = false;
     int32_t integerScale = 1;
     double logicalX = 0, logicalY = 0, logicalW = 0, logicalH = 0;
 
@@ -122,12 +121,13 @@ struct WaylandSaver::Output {
         buffers.clear();
     }
 
-    // The buffer this frame's changes go into: one the compositor does not hold, brought up to
-    // the picture last committed.
+    // The buffer this frame's changes go into: one the compositor does not hold (the one shown,
+    // where the compositor let go of it already), brought up to the picture last committed.
     ShmBuffer& Drawing(wl_shm* shm) {
         if (drawing) return *drawing;
+        if (shown && !shown->Busy) drawing = shown;
         for (auto& b : buffers)
-            if (!b->Busy) drawing = b.get();
+            if (!drawing && !b->Busy) drawing = b.get();
         if (!drawing) {
             buffers.push_back(std::make_unique<ShmBuffer>(shm, width, height));
             drawing = buffers.back().get();
@@ -191,7 +191,6 @@ const wl_output_listener WaylandSaver::Output::kOutputListener = {
     .done =
         [](void* data, wl_output*) {
             auto* o = static_cast<Output*>(data);
-            o->described = true;
             o->saver->layoutChanged_ = true;
             if (!o->surface) o->saver->OpenWindow(*o);
         },

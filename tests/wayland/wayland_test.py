@@ -8,7 +8,7 @@ from wtype (a virtual keyboard that the program binds before the key comes: -s 1
 workspaces and outputs from swaymsg.
 
 usage: wayland_test.py PROGRAM CASE
-cases: rain, input, signals, hidden, outputs, fps, fractional (on KWin), refused, measure
+cases: rain, input, signals, hidden, outputs, scale, fps, fractional (on KWin), refused, measure
 Exit code 77 (skipped) only when sway, grim, wtype or swaymsg is not installed.
 """
 import json
@@ -305,6 +305,40 @@ def outputs_followed(program):
             check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
 
 
+def cells_of(sway, output, cell):
+    """Whether glyphs sit in cells `cell` pixels wide: a glyph leaves the first column of its cell
+    dark, so one column in every `cell` stays dark under a dense rain."""
+    w, h, px = sway.shot(output)
+    columns = [0] * w
+    for y in range(0, h, 2):
+        row = px[y * w * 3:(y + 1) * w * 3]
+        for x in range(w):
+            r, g, b = row[3 * x:3 * x + 3]
+            columns[x] += g > 60 and g > r + 30 and g > b + 30
+    return sum(columns) > 3000 and any(sum(columns[phase::cell]) == 0 for phase in range(cell))
+
+
+def scale_with_display(program):
+    """-scale-with-display takes each output's scale, also a new one during the run; without it the
+    glyphs keep their pixels."""
+    with Sway(program, 2) as sway:
+        sway.msg("output", "HEADLESS-2", "scale", "2")
+        dense = ["-volume", "300", "-letter-width", "16", "-letter-height", "16", "-monitors", "each"]
+        p = sway.start(*dense, "-scale-with-display")
+        check(wait_for(lambda: cells_of(sway, "HEADLESS-1", 16) and cells_of(sway, "HEADLESS-2", 32)
+                       and not cells_of(sway, "HEADLESS-2", 16), 20, 0.5),
+              "cells of 16 pixels at scale 1, of 32 at scale 2")
+        sway.msg("output", "HEADLESS-1", "scale", "2")
+        check(wait_for(lambda: cells_of(sway, "HEADLESS-1", 32) and not cells_of(sway, "HEADLESS-1", 16), 20, 0.5),
+              "a new scale during the run: cells of 32 pixels")
+        p.send_signal(signal.SIGTERM)
+        check(ended(p, 5) == 0, "SIGTERM ends it with 0")
+        p = sway.start(*dense)
+        check(wait_for(lambda: cells_of(sway, "HEADLESS-2", 16), 20, 0.5), "without it, cells of 16 pixels at scale 2")
+        p.send_signal(signal.SIGTERM)
+        check(ended(p, 5) == 0, "SIGTERM ends it with 0")
+
+
 def fps(program):
     """-fps: white text on a black box in the lower left corner of every output."""
     with Sway(program, 2) as sway:
@@ -475,7 +509,7 @@ def measure(program):
 
 
 CASES = {"rain": rain, "input": input_ends, "signals": signals, "hidden": hidden, "outputs": outputs_followed,
-         "fps": fps, "fractional": fractional, "refused": refused, "measure": measure}
+         "scale": scale_with_display, "fps": fps, "fractional": fractional, "refused": refused, "measure": measure}
 
 
 def main():
