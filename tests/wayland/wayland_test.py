@@ -419,6 +419,30 @@ def refused(program):
               f"no compositor: {r.returncode} {r.stderr!r}")
 
 
+# The digits of the -fps text's bitmap (wayland/FpsText.cpp), five dots a row, to read the figure back.
+DIGITS = {(0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E): "0", (0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E): "1",
+          (0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F): "2", (0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E): "3",
+          (0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02): "4", (0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E): "5",
+          (0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E): "6", (0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08): "7",
+          (0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E): "8", (0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C): "9",
+          (0, 0, 0, 0, 0, 0x0C, 0x0C): ".", (0, 0, 0, 0, 0, 0, 0): " "}
+
+
+def read_fps(sway, output):
+    """The -fps figure in the lower left corner of an output at scale 1, or None."""
+    w, h, px = sway.shot(output)
+    left, top = 10 + 1, h - 10 - 9 + 1  # the box 10 pixels from the corner, its edge a dot wide
+    text = ""
+    for index in range(5, 10):  # "FPS: " and five characters of the figure
+        rows = tuple(sum(1 << (4 - c) for c in range(5)
+                         if px[3 * ((top + r) * w + left + 6 * index + c)] == 255) for r in range(7))
+        text += DIGITS.get(rows, "?")
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
 def measure(program):
     """Figures (not a test): CPU at the defaults on 1920 x 1080 under sway and, in the same minutes, on
     Xvfb through the X11 host, with each display server's share apart; peak memory; CPU while the
@@ -481,31 +505,40 @@ def measure(program):
                            ("HEADLESS-4", 1920, 1080)):
             sway.msg("output", name, "pos", str(x), str(y))
         p = sway.start(*densest)
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "3840x2160x24", "-nolisten", "tcp"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        display = ":" + xvfb.stdout.readline().decode().strip()
+        x = subprocess.Popen([program, "-x11", *densest], env={"DISPLAY": display, "PATH": "/usr/bin:/bin"},
+                             stderr=subprocess.DEVNULL)
+        try:
+            sway.wait_rain(["HEADLESS-1", "HEADLESS-4"], 60)
+            time.sleep(15)
+            pids = {"wayland": p.pid, "sway": sway.sway.pid, "x11": x.pid, "xvfb": xvfb.pid}
+            before = {k: cpu_ticks(v) for k, v in pids.items()}
+            time.sleep(30)
+            used = {k: cpu_ticks(v) - before[k] for k, v in pids.items()}
+            print(f"figure: densest 4K, the same 30 s: zarnekstyle on sway {share(used['wayland'], 30)} of a core "
+                  f"(sway {share(used['sway'], 30)}), on Xvfb {share(used['x11'], 30)} (Xvfb "
+                  f"{share(used['xvfb'], 30)}); peak memory on sway {peak_kib(p.pid) // 1024} MiB, on Xvfb "
+                  f"{peak_kib(x.pid) // 1024} MiB")
+        finally:
+            x.kill()
+            x.wait()
+            xvfb.terminate()
+            xvfb.wait()
+        # The run's frames per second as -fps draws them (the driver's frames, whatever the
+        # compositor shows), read every few seconds.
+        p = sway.start(*densest, "-fps")
         sway.wait_rain(["HEADLESS-1", "HEADLESS-4"], 60)
-        time.sleep(20)
-        c0 = cpu_ticks(p.pid)
-        time.sleep(20)
-        print(f"figure: densest 4K: zarnekstyle {100 * (cpu_ticks(p.pid) - c0) / hz / 20:.1f}% of a core, "
-              f"peak memory {peak_kib(p.pid) // 1024} MiB")
+        time.sleep(10)
+        rates = []
+        for _ in range(8):
+            rates.append(read_fps(sway, "HEADLESS-3"))
+            time.sleep(3)
         p.send_signal(signal.SIGTERM)
         ended(p, 5)
-        # The period from the commits the client logs (in a run of its own: the log costs time).
-        p = sway.start(*densest, env={"WAYLAND_DEBUG": "client"})
-        time.sleep(40)
-        p.send_signal(signal.SIGTERM)
-        ended(p, 5)
-        # One output's commits: one a frame while the compositor asks for frames in time.
-        commits = {}
-        for line in errors_of(p).splitlines():
-            if line.startswith("[") and "-> wl_surface@" in line and ".commit()" in line:
-                surface = line.split("wl_surface@")[1].split(".")[0]
-                commits.setdefault(surface, []).append(float(line.split("]")[0].strip("[ ")))
-        times = max(commits.values(), key=len, default=[])
-        times = times[len(times) // 2:]  # the later half, well after the set-up
-        if len(times) > 2:
-            periods = sorted(b - a for a, b in zip(times, times[1:]))
-            print(f"figure: densest 4K period {(times[-1] - times[0]) / (len(times) - 1):.1f} ms mean, "
-                  f"{periods[len(periods) // 2]:.1f} ms median, over {len(times)} frames of one output")
+        periods = [f"{1000 / r:.1f}" for r in rates if r]
+        print(f"figure: densest 4K period from -fps, read 8 times 3 s apart: {', '.join(periods)} ms ({rates})")
 
 
 CASES = {"rain": rain, "input": input_ends, "signals": signals, "hidden": hidden, "outputs": outputs_followed,
