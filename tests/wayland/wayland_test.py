@@ -218,7 +218,7 @@ def input_ends(program):
 
 
 def signals(program):
-    """SIGTERM, SIGINT and SIGHUP end it at once with 0."""
+    """SIGTERM, SIGINT and SIGHUP end it at once with 0; so do a close from the compositor and its end."""
     with Sway(program) as sway:
         for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             p = sway.start()
@@ -229,6 +229,11 @@ def signals(program):
             late = (time.monotonic() - sent) * 1000
             check(code == 0, f"{s.name} ends it with 0 ({code})")
             print(f"figure: from {s.name} to the process's end {late:.0f} ms")
+        # The compositor closing its window ends the run with 0.
+        p = sway.start()
+        check(sway.wait_rain(["HEADLESS-1"]), "rain")
+        sway.msg("[app_id=zarnekstyle]", "kill")
+        check(ended(p, 5) == 0, f"the compositor closing the window ends it with 0 ({p.returncode})")
         # The compositor going away ends the run too, with 0.
         p = sway.start()
         check(sway.wait_rain(["HEADLESS-1"]), "rain")
