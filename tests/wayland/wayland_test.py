@@ -2,7 +2,7 @@
 """The real zarnekstyle on a private headless sway, driven and read from outside.
 
 Each case starts its own sway (wlroots' headless back end, pixman renderer) as an unprivileged
-user, since sway refuses root: uid 4711 through setpriv when the test runs as root, else the
+user, since sway refuses root: uid 4712 through setpriv when the test runs as root, else the
 user the test runs as. Screenshots come from grim (per output, in the output's own pixels), keys
 from wtype (a virtual keyboard that the program binds before the key comes: -s 1500), hidden
 workspaces and outputs from swaymsg.
@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-USER = 4711
+USER = 4712  # not the xscreensaver test's 4711: that test ends every process of its user when it is done
 failures = []
 
 
