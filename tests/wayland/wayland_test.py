@@ -2,7 +2,7 @@
 """The real zarnekstyle on a private headless sway, driven and read from outside.
 
 Each case starts its own sway (wlroots' headless back end, pixman renderer) as an unprivileged
-user, since sway refuses root: uid 4712 through setpriv when the test runs as root, else the
+user, since sway refuses root: uid 4731 through setpriv when the test runs as root, else the
 user the test runs as. Screenshots come from grim (per output, in the output's own pixels), keys
 from wtype (a virtual keyboard that the program binds before the key comes: -s 1500), hidden
 workspaces and outputs from swaymsg.
@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-USER = 4712  # not the xscreensaver test's 4711: that test ends every process of its user when it is done
+USER = 4731  # apart from the xscreensaver tests' users (4711, 4712), which end every process of theirs
 failures = []
 
 
@@ -261,7 +261,7 @@ def hidden(program):
         last = sway.shot("HEADLESS-1")
         check(wait_for(lambda: sway.shot("HEADLESS-1") != last, 10), "and falls again")
         p.send_signal(signal.SIGTERM)
-        check(ended(p, 5) == 0, "SIGTERM ends it with 0")
+        check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
 
 
 def crisp(sway, output):
