@@ -488,9 +488,13 @@ def measure(program):
         sway.msg("workspace", "1")
         sway.wait_rain(["HEADLESS-1"])
         if shutil.which("swaylock"):
-            lock = subprocess.Popen(sway.user() + ["swaylock", "-c", "000000"], env=sway.env, cwd=sway.scratch,
+            # swaylock 1.7 crashes on a seat without a keyboard: wtype lends one (its key comes
+            # after the figure, and it is ended first).
+            keyboard = subprocess.Popen(sway.user() + ["wtype", "-s", "60000", "x"], env=sway.env, cwd=sway.scratch)
+            time.sleep(1.5)
+            lock = subprocess.Popen(sway.user() + ["swaylock", "-c", "203040"], env=sway.env, cwd=sway.scratch,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            locked = wait_for(lambda: sway.green("HEADLESS-1") == 0, 10)
+            locked = wait_for(lambda: sway.green("HEADLESS-1") == 0 and lock.poll() is None, 10)
             time.sleep(2)
             l0 = cpu_ticks(p.pid)
             time.sleep(10)
@@ -498,6 +502,8 @@ def measure(program):
                   f"{(cpu_ticks(p.pid) - l0) * 1000 // hz} ms of CPU")
             lock.kill()
             lock.wait()
+            keyboard.kill()
+            keyboard.wait()
         p.send_signal(signal.SIGTERM)
         ended(p, 5)
     # The densest settings the dialog offers, at the default speed (a 100 ms period), at 4K.
