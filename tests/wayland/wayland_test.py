@@ -8,7 +8,7 @@ from wtype (a virtual keyboard that the program binds before the key comes: -s 1
 workspaces and outputs from swaymsg.
 
 usage: wayland_test.py PROGRAM CASE
-cases: rain, input, signals, hidden, outputs, scale, fps, fractional (on KWin), refused, measure
+cases: rain, input, signals, hidden, outputs, scale, fps, fractional (on KWin), weston, refused, measure
 Exit code 77 (skipped) only when sway, grim, wtype or swaymsg is not installed.
 """
 import json
@@ -411,6 +411,40 @@ def fractional(program):
             log.close()
 
 
+def weston(program):
+    """A second compositor: weston's headless back end has xdg-shell but neither a virtual keyboard
+    nor a screenshot its clients may take, so the program's own protocol log says that it drew:
+    frames committed at its pace and the compositor's frame callbacks answered; SIGTERM ends it."""
+    if not shutil.which("weston"):
+        print("skipped: weston not installed (scripts/install-deps.sh installs it)")
+        sys.exit(77)
+    with Sway(program) as sway:  # for its scratch folder, runtime folder and user
+        env = dict(sway.env)
+        env.pop("WAYLAND_DISPLAY")
+        log = open(os.path.join(sway.scratch, "weston.log"), "w")
+        compositor = subprocess.Popen(sway.user() + ["weston", "--backend=headless-backend.so", "--width=1280",
+                                                     "--height=720", "--socket=zarnek-weston", "--use-pixman"],
+                                      env=env, stdout=log, stderr=subprocess.STDOUT, cwd=sway.scratch)
+        try:
+            if not check(wait_for(lambda: os.path.exists(os.path.join(sway.runtime, "zarnek-weston")), 30),
+                         "weston started"):
+                return
+            p = sway.start(env={"WAYLAND_DISPLAY": "zarnek-weston", "WAYLAND_DEBUG": "client"})
+            drawn = lambda: (errors_of(p).count("-> wl_shm_pool@") >= 1 and errors_of(p).count(".commit()") > 20
+                             and errors_of(p).count("wl_callback@") > 20)
+            check(wait_for(drawn, 20, 0.5), "frames committed in its buffers, the compositor asking for them")
+            p.send_signal(signal.SIGTERM)
+            check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode})")
+        finally:
+            compositor.terminate()
+            try:
+                compositor.wait(10)
+            except subprocess.TimeoutExpired:
+                compositor.kill()
+                compositor.wait()
+            log.close()
+
+
 def refused(program):
     """-wayland with an X window or display is refused in one line; a missing compositor is named."""
     for args in (["-wayland", "-root"], ["-window-id", "7", "-wayland"], ["-wayland", "-display", ":0"]):
@@ -553,7 +587,7 @@ def measure(program):
 
 
 CASES = {"rain": rain, "input": input_ends, "signals": signals, "hidden": hidden, "outputs": outputs_followed,
-         "scale": scale_with_display, "fps": fps, "fractional": fractional, "refused": refused, "measure": measure}
+         "scale": scale_with_display, "fps": fps, "fractional": fractional, "weston": weston, "refused": refused, "measure": measure}
 
 
 def main():
