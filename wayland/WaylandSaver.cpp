@@ -47,6 +47,8 @@ constexpr int32_t kMaxLogical = 1 << 16;
 constexpr double kPeriodsUnasked = 2;
 // Damage rectangles sent with one commit before they are sent as one (the compositor's cost).
 constexpr size_t kMaxDamage = 256;
+// Buffers an output keeps: one shown, one drawn, and one the compositor has not let go of yet.
+constexpr size_t kMaxBuffers = 3;
 // The -fps text's distance from the lower left corner, in bitmap dots.
 constexpr int32_t kFpsMarginDots = 10;
 
@@ -128,6 +130,11 @@ struct WaylandSaver::Output {
         if (shown && !shown->Busy) drawing = shown;
         for (auto& b : buffers)
             if (!drawing && !b->Busy) drawing = b.get();
+        // A compositor that keeps every buffer must not make the program's memory grow without
+        // end: past a few, one it holds is drawn into, which costs it at most a torn frame.
+        if (!drawing && buffers.size() >= kMaxBuffers)
+            for (auto& b : buffers)
+                if (!drawing && b.get() != shown) drawing = b.get();
         if (!drawing) {
             buffers.push_back(std::make_unique<ShmBuffer>(shm, width, height));
             drawing = buffers.back().get();
