@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     try {
         codes = GlyphCodes(options.Settings.OwnLetters, options.Messages);
     } catch (const ConversionError&) {
-        return Fail("-own-letters: with the messages' letters, more characters than " +
-                    std::to_string(kFreeGlyphCodes) + " are outside the glyph pictures");
+        return Fail("-own-letters and the messages hold more than " + std::to_string(kFreeGlyphCodes) +
+                    " characters that the glyph pictures lack");
     }
     options.Messages = codes.Coded(options.Messages);
     std::shared_ptr<const GlyphSource> glyphs;

@@ -807,6 +807,15 @@ TEST_F(XRain, TakesTheScaleFromXftDpi) {
 
 // Every kind of bad option ends the program at once with code 1 and one line on standard error
 // that names it, never with a crash or a run.
+// 100 characters outside the glyph pictures: three short of the free codes.
+const std::string kHundredKanji = [] {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 100; ++c)
+        text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+    return text;
+}();
+
 TEST_F(XRain, RejectsBadOptions) {
     struct Case {
         std::vector<std::string> args;
@@ -828,6 +837,10 @@ TEST_F(XRain, RejectsBadOptions) {
         {{"-messages", "/nonexistent"}, "-messages: cannot read \"/nonexistent\" (a regular file of at most 16 MiB)"},
         {{"-visual", "PseudoColor"}, "-visual: the screen has no PseudoColor visual"},
         {{"-visual", "0x7fff"}, "-visual: the screen has no visual 0x7fff"},
+        {{"-letter-color", "#12345"}, "-letter-color: \"#12345\" is not a colour: #RRGGBB or a name (green, amber, "
+                                      "blue, red, white)"},
+        {{"-own-letters", kHundredKanji, "-message", "日本語です"},
+         "-own-letters and the messages hold more than 103 characters that the glyph pictures lack"},
     };
     for (const Case& c : cases) {
         std::string line;
