@@ -8,6 +8,8 @@
 #include <limits>
 #include <variant>
 
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
 #include "common/Numeric.h"
 
 namespace zarnek {
@@ -73,6 +75,13 @@ public:
         auto v = ParseReal(text);
         if (!v) throw ConversionError(std::string(key), text, kExpectReal);
         field = static_cast<float>(static_cast<double>(*v) / 100.0);
+    }
+
+    // A text that `fits` takes as it stands.
+    void Words(std::string_view key, std::string& field, bool (*fits)(std::string_view), std::string_view expected) {
+        std::string text = Text(key, field);
+        if (!fits(text)) throw ConversionError(std::string(key), text, std::string(expected));
+        field = std::move(text);
     }
 
 private:
@@ -148,7 +157,22 @@ SaverSettingsRecord ReadEach(SettingsStore& store, std::vector<ConversionError>*
             // A field changes only once its text has converted.
             std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { r.Flag(d.Key, s.*f); },
                                   [&](int32_t SaverSettingsRecord::*f) { r.Integer(d.Key, s.*f); },
-                                  [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); }},
+                                  [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); },
+                                  [&](std::string SaverSettingsRecord::*f) {
+                                      if (d.Key == "LetterColor")
+                                          r.Words(d.Key, s.*f,
+                                                  [](std::string_view t) { return t.empty() || ParseRgb(t); },
+                                                  kExpectLetterColor);
+                                      else  // OwnLetters: printable, and fitting the free codes
+                                          r.Words(d.Key, s.*f, [](std::string_view t) {
+                                              try {
+                                                  GlyphCodes(t, {});
+                                                  return true;
+                                              } catch (const ConversionError&) {
+                                                  return false;
+                                              }
+                                          }, ExpectedOwnLetters());
+                                  }},
                        d.Field);
         } catch (const ConversionError& e) {
             if (!failed) throw;
@@ -186,8 +210,13 @@ size_t SettingIndex(std::string_view key) {
 
 void SaveSettings(SettingsStore& store, const DialogValues& values) {
     for (size_t i : kSaveOrder) {
+        const DialogValue& v = values[i];
+        // A text setting given no text stores the empty one, its default.
+        const std::string* text = std::get_if<std::string>(&v);
         store.Write(kSettingsSection, kSettings[i].Key,
-                    kSettings[i].IsFlag() ? std::string(FlagText(values[i] != 0)) : std::to_string(values[i]));
+                    kSettings[i].IsText() ? (text ? *text : std::string())
+                    : kSettings[i].IsFlag() ? std::string(FlagText(std::get<int32_t>(v) != 0))
+                                            : std::to_string(std::get<int32_t>(v)));
     }
 }
 
@@ -215,7 +244,8 @@ std::vector<OutsideSetting> SettingsOutsideDialog(const SaverSettingsRecord& s) 
         const double value = std::visit(
             Overloaded{[](bool SaverSettingsRecord::*) { return 0.0; },
                        [&](int32_t SaverSettingsRecord::*f) { return static_cast<double>(s.*f); },
-                       [&](float SaverSettingsRecord::*f) { return std::nearbyint(static_cast<double>(s.*f) * 100.0); }},
+                       [&](float SaverSettingsRecord::*f) { return std::nearbyint(static_cast<double>(s.*f) * 100.0); },
+                       [](std::string SaverSettingsRecord::*) { return 0.0; }},
             d.Field);
         if (value < min || value > max) outside.push_back({d.Key, value, min, max});
     }

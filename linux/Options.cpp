@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include "common/DialogLayout.h"
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
 #include "common/Settings.h"
 #include "common/SettingsGuide.h"
 #include "common/Version.h"
@@ -164,8 +166,44 @@ void SetSetting(SaverSettingsRecord& s, const SettingDescription& d, int32_t v) 
     std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { s.*f = v != 0; },
                           [&](int32_t SaverSettingsRecord::*f) { s.*f = v; },
                           // The dialog's number in hundredths: 100 is 1.0.
-                          [&](float SaverSettingsRecord::*f) { s.*f = static_cast<float>(v / 100.0); }},
+                          [&](float SaverSettingsRecord::*f) { s.*f = static_cast<float>(v / 100.0); },
+                          [&](std::string SaverSettingsRecord::*) {}},
                d.Field);
+}
+
+std::string ColorNamesAndValues() {
+    std::string names;
+    for (const NamedLetterColor& n : kNamedLetterColors)
+        names += (names.empty() ? "" : ", ") + std::string(n.Name) + " " +
+                 (n.Text.empty() ? std::string("(the pictures' own)") : std::string(n.Text));
+    return names;
+}
+
+std::string ColorNames() {
+    std::string names;
+    for (const NamedLetterColor& n : kNamedLetterColors) names += (names.empty() ? "" : ", ") + std::string(n.Name);
+    return names;
+}
+
+// A text setting's option as the store would read it: a colour #RRGGBB, or printable characters
+// that fit the free glyph codes.
+void SetText(SaverSettingsRecord& s, const SettingDescription& d, const std::string& option, std::string text) {
+    if (d.Key == "LetterColor") {
+        // A named colour stands for its #RRGGBB; xscreensaver's list passes names, since its
+        // command line goes through the shell, where a word starting with # is a comment.
+        for (const NamedLetterColor& n : kNamedLetterColors)
+            if (text == n.Name) text = n.Text;
+        if (!text.empty() && !ParseRgb(text))
+            throw OptionError(option + ": " + Quoted(text) + " is not a colour: #RRGGBB or a name (" +
+                              ColorNames() + ")");
+    } else {
+        try {
+            GlyphCodes(text, {});
+        } catch (const ConversionError&) {
+            throw OptionError(option + ": " + Quoted(text) + " is not " + ExpectedOwnLetters());
+        }
+    }
+    s.*std::get<std::string SaverSettingsRecord::*>(d.Field) = std::move(text);
 }
 
 std::string RangeText(const OptionRange& r) { return std::to_string(r.Min) + ".." + std::to_string(r.Max); }
@@ -186,7 +224,7 @@ std::string OptionName(std::string_view key) {
 }
 
 std::optional<OptionRange> RangeOf(const SettingDescription& d) {
-    if (d.IsFlag()) return std::nullopt;
+    if (d.IsFlag() || d.IsText()) return std::nullopt;
     if (d.Control.empty()) return OptionRange{0, kAllGlyphKinds};  // Character: the sums of its four buttons
     const ControlSpec& control = FindControl(std::string(d.Control));
     return OptionRange{control.Min, control.Max};
@@ -213,7 +251,7 @@ bool AddMessageLines(MessageListType& messages, std::string_view text, const std
         const size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty() && IsPrintableText(line)) messages.emplace_back(line);
+        if (!line.empty() && IsPrintableUtf8(line)) messages.emplace_back(line);
         if (lf == std::string_view::npos) break;
         text.remove_prefix(lf + 1);
     }
@@ -281,8 +319,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
             delay = whole().first;
         } else if (name == "message") {
             const std::string text = value();
-            // As the registry's message lines: empty and unprintable ones are passed over.
-            if (!text.empty() && IsPrintableText(text)) options.Messages.push_back(text);
+            // Empty and unprintable ones (control characters, broken UTF-8) are passed over.
+            if (!text.empty() && IsPrintableUtf8(text)) options.Messages.push_back(text);
         } else if (name == "messages") {
             const std::string path = value();
             auto text = readFile(path);
@@ -299,6 +337,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         } else if (negatedFlag && negatedFlag->IsFlag()) {
             noValue();
             SetSetting(options.Settings, *negatedFlag, 0);
+        } else if (setting && setting->IsText()) {
+            SetText(options.Settings, *setting, option, value());
         } else if (setting) {
             const auto [v, text] = whole();
             const OptionRange range = *RangeOf(*setting);
@@ -379,7 +419,8 @@ std::vector<HelpSection> HelpSections() {
                " (the periods of -speed -50..300). It overrides -speed wherever it stands."}}});
     sections.push_back({"Messages",
                         "Messages fall as highlighted letters, only when -message-rate is above 0 (its default "
-                        "is 0); only lines of printable ASCII are kept.",
+                        "is 0), in any script: UTF-8 text, a glyph per character (one the glyph pictures lack "
+                        "drawn from a font). Lines with a control character or broken UTF-8 are passed over.",
                         {{"-message TEXT", "One message; give it as often as wanted."},
                          {"-messages FILE", "One message per line of FILE, a regular file of at most 16 MiB."}}});
 
@@ -389,7 +430,9 @@ std::vector<HelpSection> HelpSections() {
         "range. N is a decimal whole number: digits, with a minus sign "
         "before them for a negative one (no plus sign, fraction, exponent or hexadecimal). A number outside its "
         "range, or a text that is no such number, ends the program with code 1 and a message naming the option. "
-        "Of an option given twice the last one counts.",
+        "Of an option given twice the last one counts. Glyphs larger than 16 pixels (with -scale-with-display too) "
+        "are drawn from the fonts of the glyph pictures, DejaVu Sans Condensed Bold and IPAGothic, where both are "
+        "installed (Debian: fonts-dejavu-core, fonts-ipafont-gothic), else stretched from the pictures.",
         {}};
     for (const SettingsGuideRow& row : SettingsGuide()) {
         if (row.Key == "Monitors" || row.Key == "ScaleWithDisplay") continue;  // a section of their own
@@ -401,6 +444,17 @@ std::vector<HelpSection> HelpSections() {
                     "xscreensaver's.";
         if (d.IsFlag()) {
             settings.Rows.push_back({"-" + name + ", -no-" + name, text + " Default " + row.Default + "."});
+            continue;
+        }
+        if (d.Key == "LetterColor") {
+            settings.Rows.push_back({"-" + name + " '#RRGGBB'",
+                                     text + " Takes #RRGGBB (quoted for the shell, where # starts a comment) or one of "
+                                            "the named colours: " + ColorNamesAndValues() + "; default " + row.Default + "."});
+            continue;
+        }
+        if (d.IsText()) {
+            settings.Rows.push_back({"-" + name + " TEXT", text + " Takes " + row.Range + "; default " + row.Default +
+                                                                ". The characters are UTF-8."});
             continue;
         }
         if (d.Key != "Character") {
