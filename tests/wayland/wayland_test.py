@@ -467,6 +467,27 @@ DIGITS = {(0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E): "0", (0x04, 0x0C, 0x04, 0x
           (0, 0, 0, 0, 0, 0x0C, 0x0C): ".", (0, 0, 0, 0, 0, 0, 0): " "}
 
 
+def look(program):
+    """The colour and own letters reach the Wayland host as the X11 host: the ink takes the colour's hue,
+    no green is left, and letters the pictures lack are drawn at 32-pixel cells."""
+    with Sway(program) as sway:
+        p = sway.start("-letter-color", "#FF3828", "-own-letters", "Жж字", "-letter-width", "32", "-letter-height", "32")
+
+        def hues():
+            w, h, px = sway.shot("HEADLESS-1")
+            red = green = 0
+            for i in range(0, len(px) - 2, 3 * 7):
+                r, g, b = px[i:i + 3]
+                red += r > 60 and r > g + 30 and r > b + 30
+                green += g > 60 and g > r + 30 and g > b + 30
+            return red, green
+
+        check(wait_for(lambda: hues()[0] > 200, 30, 0.3), f"the rain shows in the colour's hue: {hues()}")
+        check(hues()[1] == 0, f"no green is left: {hues()}")
+        p.send_signal(signal.SIGTERM)
+        check(ended(p, 5) == 0, f"SIGTERM ends it with 0 ({p.returncode}): {errors_of(p)}")
+
+
 def read_fps(sway, output):
     """The -fps figure in the lower left corner of an output at scale 1, or None."""
     w, h, px = sway.shot(output)
@@ -587,7 +608,7 @@ def measure(program):
 
 
 CASES = {"rain": rain, "input": input_ends, "signals": signals, "hidden": hidden, "outputs": outputs_followed,
-         "scale": scale_with_display, "fps": fps, "fractional": fractional, "weston": weston, "refused": refused, "measure": measure}
+         "scale": scale_with_display, "fps": fps, "fractional": fractional, "weston": weston, "refused": refused, "look": look, "measure": measure}
 
 
 def main():
