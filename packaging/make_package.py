@@ -35,9 +35,14 @@ LICENSES = [
     # The dialog's font, cut from IPAPGothic: how the IPA Font License's conditions on a derived
     # font are met.
     ("licenses/ZarnekStyleDialog-font.txt", os.path.join(HERE, "ZarnekStyleDialog-font.txt"), "utf-8"),
+    # The rain's glyph fonts, cut from DejaVu Sans Condensed Bold and IPAGothic: the same for them.
+    ("licenses/ZarnekStyleRain-fonts.txt", os.path.join(HERE, "ZarnekStyleRain-fonts.txt"), "utf-8"),
 ]
 # The derived font itself, which that licence asks to be passed on with the program that carries it.
 DIALOG_FONT = ("fonts/ZarnekStyleDialog.ttf", os.path.join(HERE, "..", "assets", "ZarnekStyleDialog.ttf"))
+# The glyph fonts, passed on as the dialog's is; the MSI installs them too (fonts/ beside README.txt).
+GLYPH_FONTS = [(f"fonts/{name}", os.path.join(HERE, "..", "assets", name))
+               for name in ("ZarnekStyleRainKana.ttf", "ZarnekStyleRainLatin.ttf")]
 
 
 def windows_text(text):
@@ -103,6 +108,8 @@ def build_msi(args, files, work):
         inputs["ZarnekStyle.ico"] = f.read()
     with open(os.path.join(HERE, "ZarnekStyle.wxs"), "rb") as f:
         inputs["ZarnekStyle.wxs"] = f.read()
+    for name, _ in GLYPH_FONTS:
+        inputs[os.path.basename(name)] = files[name]
     folder = os.path.join(work, "msi")
     os.makedirs(folder)
     for name, data in inputs.items():
@@ -122,10 +129,11 @@ def build_msi(args, files, work):
     clock = ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(int(args.epoch)))]
     env = dict(os.environ, TZ="UTC")
     msi = os.path.join(folder, "ZarnekStyle.msi")
-    installed = ("ZarnekStyle.scr", "LICENSE.txt", "README.txt")
+    installed = ("ZarnekStyle.scr", "LICENSE.txt", "README.txt") + tuple(name for name, _ in GLYPH_FONTS)
     defines = {"Version": args.version, "ProductVersion": version, "ProductCode": product_code,
                "SizeKB": sum((len(files[n]) + 1023) // 1024 for n in installed),
-               "Scr": "ZarnekStyle.scr", "License": "LICENSE.txt", "Readme": "README.txt", "Icon": "ZarnekStyle.ico"}
+               "Scr": "ZarnekStyle.scr", "License": "LICENSE.txt", "Readme": "README.txt", "Icon": "ZarnekStyle.ico",
+               "LatinFont": "ZarnekStyleRainLatin.ttf", "KanaFont": "ZarnekStyleRainKana.ttf"}
     options = [a for name, value in defines.items() for a in ("-D", f"{name}={value}")]
     subprocess.run(clock + ["wixl", "-a", "x64", *options, "-o", msi, "ZarnekStyle.wxs"], check=True, cwd=folder,
                    env=env)
@@ -176,8 +184,9 @@ def package(args, work):
     for name, source, encoding in LICENSES:
         with open(source, encoding=encoding) as f:
             files[name] = windows_text(f.read())
-    with open(DIALOG_FONT[1], "rb") as f:
-        files[DIALOG_FONT[0]] = f.read()
+    for name, source in [DIALOG_FONT] + GLYPH_FONTS:
+        with open(source, "rb") as f:
+            files[name] = f.read()
     files["SHA256SUMS"] = "".join(f"{hashlib.sha256(files[n]).hexdigest()}  {n}\n" for n in sorted(files)).encode()
 
     msi = build_msi(args, files, work)

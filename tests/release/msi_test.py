@@ -3,8 +3,8 @@
 
     msi_test.py install|upgrade|uninstall SOURCE_DIR BUILD_DIR
 
-    install    msiexec /i /qn: ZarnekStyle.scr in system32, equal to the build, LICENSE.txt and
-               README.txt under Program Files, one Apps & features entry with the name, version,
+    install    msiexec /i /qn: ZarnekStyle.scr in system32, equal to the build, LICENSE.txt,
+               README.txt and the glyph fonts (fonts/) under Program Files, one Apps & features entry with the name, version,
                publisher, icon and size; the installed saver runs /s from there; the same package
                installed again puts back a deleted file.
     upgrade    over an MSI built here with an older version in a field MSI compares (3.4.0.2, as
@@ -132,7 +132,9 @@ def install(prefix, msi, built, source):
     check(code == 0, f"a silent install ends with 0 (got {code})")
     installed = prefix.system_file()
     check(os.path.exists(installed) and read(installed) == built, "system32 holds ZarnekStyle.scr as built")
-    for name in ("LICENSE.txt", "README.txt"):
+    documents = ["LICENSE.txt", "README.txt", os.path.join("fonts", "ZarnekStyleRainLatin.ttf"),
+                 os.path.join("fonts", "ZarnekStyleRainKana.ttf")]
+    for name in documents:
         check(os.path.exists(os.path.join(prefix.documents(), name)), f"{name} under Program Files\\ZarnekStyle")
     entries = prefix.entries()
     check(len(entries) == 1, f"one Apps & features entry: {entries}")
@@ -141,8 +143,8 @@ def install(prefix, msi, built, source):
         check(entry.get("DisplayVersion") == "3.4.3", f"the entry's version 3.4.3: {entry.get('DisplayVersion')}")
         check(entry.get("Publisher") == "ZarnekStyle", f"the entry's publisher: {entry.get('Publisher')}")
         # Wine writes the size the package states (ARPSIZE) as Size; Windows computes EstimatedSize.
-        size_kb = sum((os.path.getsize(f) + 1023) // 1024 for f in (
-            installed, os.path.join(prefix.documents(), "LICENSE.txt"), os.path.join(prefix.documents(), "README.txt")))
+        size_kb = sum((os.path.getsize(f) + 1023) // 1024 for f in
+                      [installed] + [os.path.join(prefix.documents(), name) for name in documents])
         check(entry.get("Size") == str(size_kb), f"the entry's size, {size_kb} KB: {entry.get('Size')}")
     # Apps & features takes an installed product's icon from its registration.
     products = prefix.entries(r"HKLM\Software\Classes\Installer\Products", "ProductName")
