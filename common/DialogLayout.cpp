@@ -131,9 +131,12 @@ DialogValues ShownValues(const SaverSettingsRecord& s) {
             return value >= list.Min && value <= list.Max ? value : list.Min;
         };
         shown[i] = std::visit(
-            Overloaded{[&](bool SaverSettingsRecord::*f) { return int32_t{s.*f}; },
-                       [&](int32_t SaverSettingsRecord::*f) { return d.Control.empty() ? s.*f : barOrList(s.*f); },
-                       [&](float SaverSettingsRecord::*f) { return bar(static_cast<double>(s.*f) * 100); }},
+            Overloaded{[&](bool SaverSettingsRecord::*f) { return DialogValue{int32_t{s.*f}}; },
+                       [&](int32_t SaverSettingsRecord::*f) {
+                           return DialogValue{d.Control.empty() ? s.*f : barOrList(s.*f)};
+                       },
+                       [&](float SaverSettingsRecord::*f) { return DialogValue{bar(static_cast<double>(s.*f) * 100)}; },
+                       [&](std::string SaverSettingsRecord::*f) { return DialogValue{s.*f}; }},
             d.Field);
     }
     return shown;

@@ -48,7 +48,8 @@ int32_t BarPosition(double value, const ControlSpec& bar);
 std::string MessagesText(const MessageListType& list);
 
 // What the dialog shows for each setting: a flag 0 or 1, a bar's position (Speed and Volume
-// times 100), a list's entry (the first for a number that names none), the Character mask.
+// times 100), a list's entry (the first for a number that names none), the Character mask, a
+// text setting's text.
 DialogValues ShownValues(const SaverSettingsRecord& s);
 
 }  // namespace zarnek

@@ -39,12 +39,17 @@ struct SaverSettingsRecord {
     int32_t Monitors = 0;
     // Glyph sizes follow the display's scale (effective DPI / 96).
     bool ScaleWithDisplay = false;
+    // The glyphs' colour, "#RRGGBB"; empty for the pictures' own green (common/LetterColors.h).
+    std::string LetterColor = {};
+    // The characters the rain is made of, UTF-8; empty for the kinds that Character picks
+    // (common/GlyphCodes.h).
+    std::string OwnLetters = {};
 };
 
 // Where a setting lives in the record; its type gives the stored form: a flag "True" or
-// "False", an integer in decimal, a real in hundredths ("100" is 1.0).
+// "False", an integer in decimal, a real in hundredths ("100" is 1.0), a text as it stands.
 using SettingField = std::variant<bool SaverSettingsRecord::*, int32_t SaverSettingsRecord::*,
-                                  float SaverSettingsRecord::*>;
+                                  float SaverSettingsRecord::*, std::string SaverSettingsRecord::*>;
 
 // A scroll bar's ends and steps.
 struct BarRange {
@@ -60,8 +65,8 @@ struct EnglishCaption {
 struct SettingDescription {
     std::string_view Key;
     SettingField Field;
-    // The dialog's check box, scroll bar or drop-down list; empty for Character, which has four
-    // buttons.
+    // The dialog's check box, scroll bar, drop-down list or text box; empty for Character, which
+    // has four buttons.
     std::string_view Control;
     int32_t SaveRank;  // place in the order in which the dialog saves
     // What the setting does, in English, for users who cannot read the dialog.
@@ -70,6 +75,7 @@ struct SettingDescription {
     BarRange Bar = {};  // for a setting shown on a scroll bar
 
     constexpr bool IsFlag() const { return std::holds_alternative<bool SaverSettingsRecord::*>(Field); }
+    constexpr bool IsText() const { return std::holds_alternative<std::string SaverSettingsRecord::*>(Field); }
 };
 
 // For std::visit on a SettingField: one lambda per field type.
@@ -82,7 +88,7 @@ template <typename... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // Every setting, in the order of reading.
-inline constexpr std::array<SettingDescription, 20> kSettings{{
+inline constexpr std::array<SettingDescription, 22> kSettings{{
     {"Alpha", &SaverSettingsRecord::Alpha, "cheAlphaBlend", 0,
      "Glyphs fade in and out by alpha blending", {"Use alpha blending"}},
     {"MostTopWindow", &SaverSettingsRecord::MostTopWindow, "cheUseMostTopWindow", 1,
@@ -134,6 +140,14 @@ inline constexpr std::array<SettingDescription, 20> kSettings{{
      "Glyph width and height are multiplied by the display's scale (at 200 % a 16-pixel glyph is 32 pixels); a "
      "preview keeps its own size",
      {"Glyph size follows the display scale"}},
+    {"LetterColor", &SaverSettingsRecord::LetterColor, "cmbLetterColor", 20,
+     "Colour of the glyphs as #RRGGBB (hexadecimal red, green and blue); the highlighted glyph is the same "
+     "colour mixed toward white; empty for the pictures' own green",
+     {"Glyph colour"}},
+    {"OwnLetters", &SaverSettingsRecord::OwnLetters, "txtOwnLetters", 21,
+     "The characters the rain is made of, any script (repeats count once); while it holds any, the kinds of "
+     "glyphs are not used; empty for the kinds",
+     {"Own characters"}},
 }};
 
 // Every setting has its English caption, and a bar its two end words.

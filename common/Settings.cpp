@@ -7,6 +7,8 @@
 #include <limits>
 #include <variant>
 
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
 #include "common/Numeric.h"
 
 namespace zarnek {
@@ -72,6 +74,13 @@ public:
         auto v = ParseReal(text);
         if (!v) throw ConversionError(std::string(key), text, kExpectReal);
         field = static_cast<float>(static_cast<double>(*v) / 100.0);
+    }
+
+    // A text that `fits` takes as it stands.
+    void Words(std::string_view key, std::string& field, bool (*fits)(std::string_view), std::string_view expected) {
+        std::string text = Text(key, field);
+        if (!fits(text)) throw ConversionError(std::string(key), text, std::string(expected));
+        field = std::move(text);
     }
 
 private:
@@ -142,7 +151,21 @@ SaverSettingsRecord ReadSettings(SettingsStore& store) {
     for (const SettingDescription& d : kSettings)
         std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { r.Flag(d.Key, s.*f); },
                               [&](int32_t SaverSettingsRecord::*f) { r.Integer(d.Key, s.*f); },
-                              [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); }},
+                              [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); },
+                              [&](std::string SaverSettingsRecord::*f) {
+                                  if (d.Key == "LetterColor")
+                                      r.Words(d.Key, s.*f, [](std::string_view t) { return t.empty() || ParseRgb(t); },
+                                              kExpectLetterColor);
+                                  else  // OwnLetters: printable, and fitting the free codes
+                                      r.Words(d.Key, s.*f, [](std::string_view t) {
+                                          try {
+                                              GlyphCodes(t, {});
+                                              return true;
+                                          } catch (const ConversionError&) {
+                                              return false;
+                                          }
+                                      }, ExpectedOwnLetters());
+                              }},
                    d.Field);
     // Unknown numbers, from a later version or an edited store, keep today's one rain.
     if (s.Monitors != 1 && s.Monitors != 2) s.Monitors = 0;
@@ -167,8 +190,13 @@ size_t SettingIndex(std::string_view key) {
 
 void SaveSettings(SettingsStore& store, const DialogValues& values) {
     for (size_t i : kSaveOrder) {
+        const DialogValue& v = values[i];
+        // A text setting given no text stores the empty one, its default.
+        const std::string* text = std::get_if<std::string>(&v);
         store.Write(kSettingsSection, kSettings[i].Key,
-                    kSettings[i].IsFlag() ? std::string(FlagText(values[i] != 0)) : std::to_string(values[i]));
+                    kSettings[i].IsText() ? (text ? *text : std::string())
+                    : kSettings[i].IsFlag() ? std::string(FlagText(std::get<int32_t>(v) != 0))
+                                            : std::to_string(std::get<int32_t>(v)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "common/SaverSettings.h"
 
@@ -40,10 +41,11 @@ std::optional<float> ParseReal(std::string_view text);
 SaverSettingsRecord ReadSettings(SettingsStore& store);
 MessageListType ReadMessages(SettingsStore& store);
 
-// What the settings dialog passes when it closes, one integer per setting in the order of
+// What the settings dialog passes when it closes, one value per setting in the order of
 // kSettings: a flag 0 or 1, a bar's position (for Speed and Volume 100 stands for 1.0), the
-// Character mask.
-using DialogValues = std::array<int32_t, kSettings.size()>;
+// Character mask, or a text setting's text (UTF-8).
+using DialogValue = std::variant<int32_t, std::string>;
+using DialogValues = std::array<DialogValue, kSettings.size()>;
 // The place of `key` in kSettings; raises std::out_of_range for a key that is not a setting.
 size_t SettingIndex(std::string_view key);
 

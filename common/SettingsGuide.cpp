@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "common/DialogLayout.h"
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
 #include "common/SaverSettings.h"
 #include "common/Version.h"
 
@@ -32,6 +34,9 @@ std::string DefaultText(const SettingDescription& d) {
                                  [&](int32_t SaverSettingsRecord::*f) { return std::to_string(defaults.*f); },
                                  [&](float SaverSettingsRecord::*f) {
                                      return std::to_string(std::lround(static_cast<double>(defaults.*f) * 100));
+                                 },
+                                 [&](std::string SaverSettingsRecord::*f) {
+                                     return (defaults.*f).empty() ? std::string("empty") : defaults.*f;
                                  }},
                       d.Field);
 }
@@ -93,6 +98,24 @@ SettingsGuideRow ListRow(const ControlSpec& list, const SettingDescription& d) {
             DefaultText(d)};
 }
 
+// A text setting: its caption where the dialog shows it, else its English one.
+SettingsGuideRow TextRow(const SettingDescription& d) {
+    std::string caption(d.Caption.Label);
+    for (const ControlSpec& c : DialogControls())
+        if (c.Name == d.Control && !LabelsBeside(c).empty()) caption = LabelsBeside(c).front()->Text;
+    std::string range;
+    if (d.Key == "LetterColor") {
+        range = "#RRGGBB, hexadecimal; the named colours:";
+        for (const NamedLetterColor& n : kNamedLetterColors)
+            range += std::string(n.Name == kNamedLetterColors.front().Name ? " " : ", ") + std::string(n.Japanese) +
+                     " " + std::string(n.Name) + " " + (n.Text.empty() ? "(empty)" : std::string(n.Text));
+    } else {
+        range = "any printable characters; at most " + std::to_string(kFreeGlyphCodes) +
+                " outside the glyph pictures, counted with the messages' letters outside them";
+    }
+    return {std::string(d.Key), caption, std::string(d.Meaning), range, DefaultText(d)};
+}
+
 }  // namespace
 
 std::vector<SettingsGuideRow> SettingsGuide() {
@@ -100,7 +123,9 @@ std::vector<SettingsGuideRow> SettingsGuide() {
     bool characterShown = false;
     for (const ControlSpec& c : DialogControls()) {
         const SettingDescription* d = SettingShownBy(c.Name);
-        if (c.Kind == ControlKind::CheckBox && d)
+        if (d && d->IsText())
+            rows.push_back(TextRow(*d));
+        else if (c.Kind == ControlKind::CheckBox && d)
             rows.push_back({std::string(d->Key), c.Text, std::string(d->Meaning), "on or off", DefaultText(*d)});
         else if (c.Kind == ControlKind::ScrollBar && d)
             rows.push_back(BarRow(c, *d));
@@ -110,6 +135,12 @@ std::vector<SettingsGuideRow> SettingsGuide() {
             rows.push_back(CharacterRow(c));
             characterShown = true;
         }
+    }
+    // Text settings the dialog does not show come last.
+    for (const SettingDescription& d : kSettings) {
+        const bool shown = std::any_of(DialogControls().begin(), DialogControls().end(),
+                                       [&](const ControlSpec& c) { return c.Name == d.Control; });
+        if (d.IsText() && !shown) rows.push_back(TextRow(d));
     }
     return rows;
 }

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include "common/DialogLayout.h"
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
 #include "common/Settings.h"
 #include "common/SettingsGuide.h"
 #include "common/Version.h"
@@ -163,8 +165,44 @@ void SetSetting(SaverSettingsRecord& s, const SettingDescription& d, int32_t v) 
     std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { s.*f = v != 0; },
                           [&](int32_t SaverSettingsRecord::*f) { s.*f = v; },
                           // The dialog's number in hundredths: 100 is 1.0.
-                          [&](float SaverSettingsRecord::*f) { s.*f = static_cast<float>(v / 100.0); }},
+                          [&](float SaverSettingsRecord::*f) { s.*f = static_cast<float>(v / 100.0); },
+                          [&](std::string SaverSettingsRecord::*) {}},
                d.Field);
+}
+
+std::string ColorNamesAndValues() {
+    std::string names;
+    for (const NamedLetterColor& n : kNamedLetterColors)
+        names += (names.empty() ? "" : ", ") + std::string(n.Name) + " " +
+                 (n.Text.empty() ? std::string("(the pictures' own)") : std::string(n.Text));
+    return names;
+}
+
+std::string ColorNames() {
+    std::string names;
+    for (const NamedLetterColor& n : kNamedLetterColors) names += (names.empty() ? "" : ", ") + std::string(n.Name);
+    return names;
+}
+
+// A text setting's option as the store would read it: a colour #RRGGBB, or printable characters
+// that fit the free glyph codes.
+void SetText(SaverSettingsRecord& s, const SettingDescription& d, const std::string& option, std::string text) {
+    if (d.Key == "LetterColor") {
+        // A named colour stands for its #RRGGBB; xscreensaver's list passes names, since its
+        // command line goes through the shell, where a word starting with # is a comment.
+        for (const NamedLetterColor& n : kNamedLetterColors)
+            if (text == n.Name) text = n.Text;
+        if (!text.empty() && !ParseRgb(text))
+            throw OptionError(option + ": " + Quoted(text) + " is not a colour: #RRGGBB or a name (" +
+                              ColorNames() + ")");
+    } else {
+        try {
+            GlyphCodes(text, {});
+        } catch (const ConversionError&) {
+            throw OptionError(option + ": " + Quoted(text) + " is not " + ExpectedOwnLetters());
+        }
+    }
+    s.*std::get<std::string SaverSettingsRecord::*>(d.Field) = std::move(text);
 }
 
 std::string RangeText(const OptionRange& r) { return std::to_string(r.Min) + ".." + std::to_string(r.Max); }
@@ -185,7 +223,7 @@ std::string OptionName(std::string_view key) {
 }
 
 std::optional<OptionRange> RangeOf(const SettingDescription& d) {
-    if (d.IsFlag()) return std::nullopt;
+    if (d.IsFlag() || d.IsText()) return std::nullopt;
     if (d.Control.empty()) return OptionRange{0, kAllGlyphKinds};  // Character: the sums of its four buttons
     const ControlSpec& control = FindControl(std::string(d.Control));
     return OptionRange{control.Min, control.Max};
@@ -295,6 +333,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         } else if (negatedFlag && negatedFlag->IsFlag()) {
             noValue();
             SetSetting(options.Settings, *negatedFlag, 0);
+        } else if (setting && setting->IsText()) {
+            SetText(options.Settings, *setting, option, value());
         } else if (setting) {
             const auto [v, text] = whole();
             const OptionRange range = *RangeOf(*setting);
@@ -369,6 +409,17 @@ std::vector<HelpSection> HelpSections() {
                     "xscreensaver's.";
         if (d.IsFlag()) {
             settings.Rows.push_back({"-" + name + ", -no-" + name, text + " Default " + row.Default + "."});
+            continue;
+        }
+        if (d.Key == "LetterColor") {
+            settings.Rows.push_back({"-" + name + " '#RRGGBB'",
+                                     text + " Takes #RRGGBB (quoted for the shell, where # starts a comment) or one of "
+                                            "the named colours: " + ColorNamesAndValues() + "; default " + row.Default + "."});
+            continue;
+        }
+        if (d.IsText()) {
+            settings.Rows.push_back({"-" + name + " TEXT", text + " Takes " + row.Range + "; default " + row.Default +
+                                                                ". The characters are UTF-8."});
             continue;
         }
         if (d.Key != "Character") {

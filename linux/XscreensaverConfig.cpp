@@ -1,10 +1,13 @@
 #include "linux/XscreensaverConfig.h"
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
 #include <string_view>
 
+#include "common/LetterColors.h"
 #include "common/SaverSettings.h"
+#include "common/Settings.h"
 #include "linux/Options.h"
 
 namespace zarnek {
@@ -35,7 +38,8 @@ std::string XscreensaverConfig() {
         const long fallback = std::visit(
             Overloaded{[&](bool SaverSettingsRecord::*) { return 0L; },
                        [&](int32_t SaverSettingsRecord::*f) { return static_cast<long>(defaults.*f); },
-                       [&](float SaverSettingsRecord::*f) { return std::lround(defaults.*f * 100.0); }},
+                       [&](float SaverSettingsRecord::*f) { return std::lround(defaults.*f * 100.0); },
+                       [&](std::string SaverSettingsRecord::*) { return 0L; }},
             d.Field);
         // Two columns of sliders, as the other hacks lay them out.
         if (sliders++ == 6) out << "   </vgroup>\n   <vgroup>\n";
@@ -52,16 +56,34 @@ std::string XscreensaverConfig() {
     }
     out << "    <boolean id=\"showfps\" _label=\"Show frame rate\" arg-set=\"--fps\"/>\n";
     out << "   </vgroup>\n   <vgroup>\n";
-    // The kinds shown by default are all of them.
-    static_assert(SaverSettingsRecord{}.Character == kAllGlyphKinds);
-    for (const GlyphKind& k : kGlyphKinds) CheckBox(out, k.Name, k.Caption, true);
+    // Ticked as the default mask shows them (0 shows every kind).
+    for (const GlyphKind& k : kGlyphKinds)
+        CheckBox(out, k.Name, k.Caption, defaults.Character == 0 || (defaults.Character & k.Bit) != 0);
+    // xscreensaver 6.06 has no colour widget: a list of the named colours, and a text box whose
+    // #RRGGBB, when filled, wins over the list (it comes later on the command line).
+    out << "    <select id=\"letter-color-name\">\n";
+    for (const NamedLetterColor& n : kNamedLetterColors) {
+        std::string label = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(n.Name[0])))) +
+                            std::string(n.Name.substr(1)) + " glyphs";
+        if (n.Text.empty()) label += " (the pictures' own)";
+        out << "      <option id=\"" << n.Name << "\" _label=\"" << label << "\"";
+        if (!n.Text.empty()) out << " arg-set=\"--letter-color " << n.Name << "\"";
+        out << "/>\n";
+    }
+    out << "    </select>\n";
+    for (std::string_view key : {"LetterColor", "OwnLetters"}) {
+        const SettingDescription& d = kSettings[SettingIndex(key)];
+        out << "    <string id=\"" << OptionName(key) << "\" _label=\"" << d.Caption.Label
+            << (key == "LetterColor" ? " #RRGGBB" : "") << "\" arg=\"--" << OptionName(key) << " %\"/>\n";
+    }
     out << "    <string id=\"message\" _label=\"Message\" arg=\"--message %\"/>\n"
         << "    <file id=\"messages\" _label=\"Message file (one per line)\" arg=\"--messages %\"/>\n"
         << "   </vgroup>\n  </hgroup>\n\n"
         << "  <_description>\n"
-        << "Green digital rain: falling columns of Latin letters, digits, symbols and\n"
-        << "mirrored half-width katakana. New glyphs appear highlighted and fade to\n"
-        << "green, glyphs flicker, blank columns erase what earlier ones left, and\n"
+        << "Digital rain: falling columns of Latin letters, digits, symbols and\n"
+        << "mirrored half-width katakana, or characters of your own in any script,\n"
+        << "green or in a colour of your choice. New glyphs appear highlighted and\n"
+        << "fade, glyphs flicker, blank columns erase what earlier ones left, and\n"
         << "messages fall as highlighted letters.\n"
         << "  </_description>\n"
         << "</screensaver>\n";

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "common/GlyphCodes.h"
+
 namespace zarnek {
 
 SaverSettingsRecord RunSettings(SaverSettingsRecord settings, RunKind kind) {
-    if (settings.Character == 15) settings.Character = 0;  // every class: the built-in mix
+    if (!settings.OwnLetters.empty())
+        settings.Character = kAllGlyphKinds;  // every glyph from Characters: the own letters
+    else if (settings.Character == 15)
+        settings.Character = 0;  // every class: the built-in mix
     if (kind.IsPreview) settings.LetterWidth = settings.LetterHeight = 4;
     if (kind.IsWin95) settings.Alpha = false;
     return settings;
@@ -27,7 +32,10 @@ Scene::Scene(const SaverSettingsRecord& settings, RunKind kind, MessageListType 
       geometry_(SceneGeometryFor(W, H, settings_.LetterWidth, settings_.LetterHeight)),
       Collecter_(std::make_shared<LetterCollecter>(env_)),
       messages_(std::move(messages)) {
-    if (settings_.Character != 0) Collecter_->Characters(MakeCharacters(settings_.Character));
+    if (!settings_.OwnLetters.empty())
+        Collecter_->Characters(GlyphCodes(settings_.OwnLetters, {}).OwnCodes());
+    else if (settings_.Character != 0)
+        Collecter_->Characters(MakeCharacters(settings_.Character));
     RowArray.reserve(static_cast<size_t>(MaxRowIndex_) + 1);
 }
 

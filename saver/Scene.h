@@ -19,7 +19,8 @@
 
 namespace zarnek {
 
-// How the settings as read differ for one run. The record that was read stays as it was.
+// How the settings as read differ for one run. The record that was read stays as it was. Own
+// letters replace the glyph kinds; messages come coded (GlyphCodes::Coded), one code a letter.
 struct RunKind {
     bool IsPreview = false;  // the small preview always shows 4 x 4 glyphs
     bool IsWin95 = false;    // no alpha blending

@@ -332,7 +332,8 @@ bool SettingForm::ListOpen() const {
 void SettingForm::OnClose() {
     if (closed_) return;
     closed_ = true;
-    DialogValues v{};
+    // What the controls do not show is stored as it was read.
+    DialogValues v = ShownValues(SaverSettings);
     Exchange(v, true);
     SaveSettings(store_, v);
 
@@ -346,7 +347,8 @@ void SettingForm::OnClose() {
 void SettingForm::Exchange(DialogValues& values, bool readControls) const {
     for (size_t i = 0; i < kSettings.size(); ++i) {
         const SettingDescription& d = kSettings[i];
-        int32_t& value = values[i];
+        if (d.IsText()) continue;  // no text box for them yet: kept as read
+        int32_t& value = std::get<int32_t>(values[i]);
         if (d.Control.empty()) {  // Character: a button per bit
             if (readControls) value = 0;
             for (int b = 0; b < 4; ++b) {

@@ -314,10 +314,10 @@ TEST(LinuxOptions, WhereItDraws) {
 std::string SampleValue(const std::string& option, std::string_view placeholder) {
     if (placeholder.find('|') != std::string_view::npos) return std::string(placeholder.substr(0, placeholder.find('|')));
     for (const SettingDescription& d : kSettings)
-        if (option == "-" + OptionName(d.Key)) return std::to_string(RangeOf(d)->Max);
+        if (option == "-" + OptionName(d.Key) && RangeOf(d)) return std::to_string(RangeOf(d)->Max);
     const std::map<std::string_view, std::string> samples = {
         {"ID", "0x2a"}, {"NAME", "default"}, {"WxH+X+Y", "10x10+0+0"}, {"MICROSECONDS", "50000"},
-        {"TEXT", "a"}, {"FILE", "msgs"}};
+        {"TEXT", "a"}, {"FILE", "msgs"}, {"'#RRGGBB'", "#4090ff"}};
     return samples.at(placeholder);
 }
 
@@ -363,7 +363,10 @@ TEST(LinuxOptions, ConfigShowsTheSettingsTableCaptions) {
         // Always in front acts on the program's own window only; xscreensaver gives each monitor a
         // window of its own.
         const bool shown = d.Key != "MostTopWindow" && d.Key != "Monitors";
-        EXPECT_EQ(config.find("_label=\"" + std::string(d.Caption.Label) + "\"") != std::string::npos, shown);
+        // A text box's label may say the form of its text after the caption.
+        std::string label = "_label=\"" + std::string(d.Caption.Label);
+        if (!d.IsText()) label += '"';
+        EXPECT_EQ(config.find(label) != std::string::npos, shown);
         EXPECT_EQ(config.find(" id=\"" + OptionName(d.Key) + "\"") != std::string::npos, shown);
         if (d.Bar.Max > d.Bar.Min) {
             EXPECT_NE(config.find("_low-label=\"" + std::string(d.Caption.Low) + "\" _high-label=\"" +

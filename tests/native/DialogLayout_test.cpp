@@ -82,10 +82,10 @@ TEST(DialogLayout, ShownValuesOfEverySetting) {
     for (auto [key, value] : {std::pair{"Speed", 75}, {"Volume", 700}, {"LetterWidth", 32}, {"LetterHeight", 16},
                               {"Character", 6}, {"Alpha", 0}, {"Destroy", 1}, {"ChangeSpeed", 500},
                               {"RowLength", 1000}, {"LifeLength", 30}, {"Monitors", 2}, {"ScaleWithDisplay", 1}})
-        EXPECT_EQ(shown[SettingIndex(key)], value) << key;
+        EXPECT_EQ(shown[SettingIndex(key)], DialogValue{value}) << key;
     for (int32_t unknown : {3, -1, INT32_MAX}) {
         s.Monitors = unknown;
-        EXPECT_EQ(ShownValues(s)[SettingIndex("Monitors")], 0) << "a number that names no entry shows the first";
+        EXPECT_EQ(ShownValues(s)[SettingIndex("Monitors")], DialogValue{0}) << "a number that names no entry shows the first";
     }
 }
 

@@ -56,10 +56,10 @@ uint64_t HashOfRun(const Fixed& f) {
     return h.Value();
 }
 
-constexpr SaverSettingsRecord kDense{.LetterWidth = 4, .LetterHeight = 6, .Volume = 3.0f, .SukaRate = 20,
+const SaverSettingsRecord kDense{.LetterWidth = 4, .LetterHeight = 6, .Volume = 3.0f, .SukaRate = 20,
                                      .ChangeSpeed = 0, .FillRate = 80, .MessageRate = 400, .Destroy = true,
                                      .Character = 5, .CommitSuicide = true};
-constexpr SaverSettingsRecord kPlain{.Alpha = false, .MessageRate = 1000, .Character = 10, .LifeLength = 40,
+const SaverSettingsRecord kPlain{.Alpha = false, .MessageRate = 1000, .Character = 10, .LifeLength = 40,
                                      .LifeLengthError = 3, .RowLength = 20, .RowLengthError = 15,
                                      .FromUpperSide = true};
 

@@ -22,7 +22,7 @@ TEST(SettingsGuide, EverySettingOnceInTheDialogsOrder) {
     EXPECT_EQ(keys.size(), kSettings.size());
     EXPECT_EQ(rows.front().Key, "Alpha");
     EXPECT_EQ(rows[5].Key, "Character");
-    EXPECT_EQ(rows.back().Key, "ScaleWithDisplay");
+    EXPECT_EQ(rows.back().Key, "OwnLetters");
 }
 
 TEST(SettingsGuide, RowsTakeCaptionsEndWordsRangesAndDefaultsFromTheTables) {

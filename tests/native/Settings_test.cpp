@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
+#include "common/GlyphCodes.h"
 
 namespace zarnek {
 namespace {
@@ -32,6 +33,8 @@ TEST(ReadSettings, EmptyStoreGivesEveryDefault) {
     EXPECT_FALSE(s.FromUpperSide);
     EXPECT_EQ(s.Monitors, 0);
     EXPECT_FALSE(s.ScaleWithDisplay);
+    EXPECT_EQ(s.LetterColor, "");
+    EXPECT_EQ(s.OwnLetters, "");
     EXPECT_TRUE(store.sections.empty()) << "reading never writes";
 }
 
@@ -71,7 +74,9 @@ TEST(ReadSettings, UnconvertibleTextNamesKeyTextAndExpectation) {
                    Case{"Volume", "1e40"}, Case{"Speed", "inf"}, Case{"Speed", "nan"},
                    Case{"Character", "&H10"}, Case{"Destroy", "yes"}, Case{"SukaRate", "1 2"},
                    Case{"ChangeSpeed", "--5"}, Case{"Monitors", "each"}, Case{"Monitors", "99999999999"},
-                   Case{"ScaleWithDisplay", "on"}}) {
+                   Case{"ScaleWithDisplay", "on"}, Case{"LetterColor", "green"}, Case{"LetterColor", "#12345"},
+                   Case{"LetterColor", "#12345G"}, Case{"LetterColor", "123456"}, Case{"OwnLetters", "a\tb"},
+                   Case{"OwnLetters", "caf\xE9"}}) {
         MemoryStore store;
         store.Write("Settings", c.key, c.text);
         try {
@@ -83,6 +88,33 @@ TEST(ReadSettings, UnconvertibleTextNamesKeyTextAndExpectation) {
             EXPECT_FALSE(e.Expected().empty());
         }
     }
+}
+
+TEST(ReadSettings, TextSettingsTakeTheirFormsAsTheyStand) {
+    MemoryStore store;
+    store.Write("Settings", "LetterColor", "#a0B1c2");
+    store.Write("Settings", "OwnLetters", "Жжab ア漢😀");
+    SaverSettingsRecord s = ReadSettings(store);
+    EXPECT_EQ(s.LetterColor, "#a0B1c2");
+    EXPECT_EQ(s.OwnLetters, "Жжab ア漢😀");
+}
+
+// More characters outside the pictures than there are free codes names the limit.
+TEST(ReadSettings, OwnLettersBeyondTheFreeCodesNameTheLimit) {
+    std::u32string many;
+    for (char32_t c = 0x0410; many.size() < kFreeGlyphCodes + 1; ++c) many += c;  // Cyrillic and on
+    MemoryStore store;
+    store.Write("Settings", "OwnLetters", EncodeUtf8(many));
+    try {
+        ReadSettings(store);
+        ADD_FAILURE() << "accepted";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.Key(), "OwnLetters");
+        EXPECT_NE(e.Expected().find(std::to_string(kFreeGlyphCodes)), std::string::npos) << e.Expected();
+    }
+    many.pop_back();
+    store.Write("Settings", "OwnLetters", EncodeUtf8(many + U"AAA"));
+    EXPECT_EQ(ReadSettings(store).OwnLetters, EncodeUtf8(many + U"AAA")) << "exactly as many fit, ASCII aside";
 }
 
 TEST(ReadSettings, ReportsTheFirstBadKeyInReadingOrder) {
@@ -155,6 +187,8 @@ TEST(SaveSettings, WritesEveryKeyInOrderAndReadsBack) {
                               {"RowLength", 0}, {"RowLengthError", 100}, {"Character", 0}, {"Monitors", 2},
                               {"ScaleWithDisplay", 1}})
         v[SettingIndex(key)] = value;
+    v[SettingIndex("LetterColor")] = std::string("#FFB000");
+    v[SettingIndex("OwnLetters")] = std::string("01 \"ア\"");
     SaveSettings(store, v);
     EXPECT_EQ(store.ListSection("Settings"),
               (SettingsStore::Entries{{"Alpha", "True"}, {"MostTopWindow", "False"}, {"Speed", "-50"},
@@ -164,8 +198,11 @@ TEST(SaveSettings, WritesEveryKeyInOrderAndReadsBack) {
                                       {"CommitSuicide", "False"}, {"LifeLength", "5"},
                                       {"LifeLengthError", "50"}, {"RowLength", "0"},
                                       {"RowLengthError", "100"}, {"FromUpperSide", "True"}, {"Monitors", "2"},
-                                      {"ScaleWithDisplay", "True"}}));
+                                      {"ScaleWithDisplay", "True"}, {"LetterColor", "#FFB000"},
+                                      {"OwnLetters", "01 \"ア\""}}));
     SaverSettingsRecord s = ReadSettings(store);
+    EXPECT_EQ(s.LetterColor, "#FFB000");
+    EXPECT_EQ(s.OwnLetters, "01 \"ア\"");
     EXPECT_EQ(s.Speed, -0.5f);
     EXPECT_EQ(s.Volume, 7.0f);
     EXPECT_TRUE(s.FromUpperSide);
