@@ -2,6 +2,7 @@
 
 #include <mlang.h>
 
+#include <cmath>
 #include <cwchar>
 
 #include "windows/resource.h"
@@ -62,29 +63,29 @@ GdiGlyphRaster::~GdiGlyphRaster() {
     if (linking_) linking_->Release();
 }
 
-HFONT GdiGlyphRaster::FaceFont(GlyphFace face, int32_t pixels) {
-    UniqueFont& font = fonts_[{face, pixels}];
+HFONT GdiGlyphRaster::RoleFont(FontRole role, int32_t pixels) const {
+    UniqueFont& font = fonts_[{role, pixels}];
     if (!font) {
         LOGFONTW lf{};
         lf.lfHeight = -pixels;  // the em, as the atlases' fonts are sized
-        lf.lfWeight = face == GlyphFace::Latin ? FW_BOLD : FW_NORMAL;
+        lf.lfWeight = role == FontRole::Latin ? FW_BOLD : FW_NORMAL;
         lf.lfCharSet = DEFAULT_CHARSET;
         lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
         lf.lfQuality = ANTIALIASED_QUALITY;
-        wcsncpy(lf.lfFaceName, face == GlyphFace::Latin ? CarriedGlyphFonts::kLatinFace : CarriedGlyphFonts::kKanaFace,
+        wcsncpy(lf.lfFaceName, role == FontRole::Latin ? CarriedGlyphFonts::kLatinFace : CarriedGlyphFonts::kKanaFace,
                 LF_FACESIZE - 1);
         font.reset(CreateFontIndirectW(&lf));
     }
     return font.get();
 }
 
-bool GdiGlyphRaster::Holds(HFONT font, wchar_t character) {
+bool GdiGlyphRaster::Holds(HFONT font, wchar_t character) const {
     Selected in(dc_.get(), font);
     WORD glyph = 0xFFFF;
     return GetGlyphIndicesW(dc_.get(), &character, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
 }
 
-HFONT GdiGlyphRaster::LinkedFont(wchar_t character, HFONT base) {
+HFONT GdiGlyphRaster::LinkedFont(wchar_t character, HFONT base) const {
     DWORD pages = 0;
     if (!linking_ || FAILED(linking_->GetCharCodePages(character, &pages)) || pages == 0) return nullptr;
     HFONT linked = nullptr;
@@ -98,12 +99,12 @@ HFONT GdiGlyphRaster::LinkedFont(wchar_t character, HFONT base) {
     return nullptr;
 }
 
-GlyphCoverage GdiGlyphRaster::Draw(char32_t character, GlyphFace face, int32_t pixels) {
+GlyphCoverage GdiGlyphRaster::Rasterize(char32_t character, FontRole role, double pixelSize) const {
     GlyphCoverage out;
-    if (pixels < 1 || pixels > kMaxPixels || !dc_) return out;
-    HFONT font = FaceFont(face, pixels);
+    if (!(pixelSize >= 0.5 && pixelSize < kMaxPixels + 0.5) || !dc_) return out;  // NaN included
+    HFONT font = RoleFont(role, static_cast<int32_t>(std::lround(pixelSize)));
     if (!font) return out;
-    // Characters beyond the 16-bit plane go to GDI as they are, in the face's font.
+    // Characters beyond the 16-bit plane go to GDI as they are, in the role's font.
     HFONT linked = nullptr;
     if (character <= 0xFFFF && !Holds(font, static_cast<wchar_t>(character)))
         linked = LinkedFont(static_cast<wchar_t>(character), font);
@@ -112,11 +113,10 @@ GlyphCoverage GdiGlyphRaster::Draw(char32_t character, GlyphFace face, int32_t p
         GLYPHMETRICS metrics{};
         const DWORD size =
             GetGlyphOutlineW(dc_.get(), static_cast<UINT>(character), GGO_GRAY8_BITMAP, &metrics, 0, nullptr, &kIdentity);
-        if (size != GDI_ERROR) {
-            out.Advance = metrics.gmCellIncX;
+        if (size != GDI_ERROR && size > 0) {
             std::vector<uint8_t> levels(size);
-            if (size > 0 && GetGlyphOutlineW(dc_.get(), static_cast<UINT>(character), GGO_GRAY8_BITMAP, &metrics, size,
-                                             levels.data(), &kIdentity) != GDI_ERROR) {
+            if (GetGlyphOutlineW(dc_.get(), static_cast<UINT>(character), GGO_GRAY8_BITMAP, &metrics, size,
+                                 levels.data(), &kIdentity) != GDI_ERROR) {
                 // Rows of 0..64 grey levels, each padded to four bytes.
                 const int32_t width = static_cast<int32_t>(metrics.gmBlackBoxX);
                 const int32_t height = static_cast<int32_t>(metrics.gmBlackBoxY);
@@ -124,13 +124,12 @@ GlyphCoverage GdiGlyphRaster::Draw(char32_t character, GlyphFace face, int32_t p
                 if (width > 0 && height > 0 && stride * static_cast<size_t>(height) <= levels.size()) {
                     out.Width = width;
                     out.Height = height;
-                    out.Left = metrics.gmptGlyphOrigin.x;
                     out.Top = metrics.gmptGlyphOrigin.y;
-                    out.Values.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+                    out.Levels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
                     for (int32_t y = 0; y < height; ++y)
                         for (int32_t x = 0; x < width; ++x) {
                             const unsigned level = levels[static_cast<size_t>(y) * stride + static_cast<size_t>(x)];
-                            out.Values[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                            out.Levels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                                 static_cast<uint8_t>((level > 64 ? 64 : level) * 255 / 64);
                         }
                 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "saver/GlyphRecipe.h"
 #include "windows/Win32Handles.h"
 
 struct IMLangFontLink2;
@@ -31,30 +32,20 @@ private:
     UniqueFontResource latin_, kana_;
 };
 
-enum class GlyphFace { Latin, Kana };
-
-// One glyph's coverage: Width x Height values 0..255, row by row, and where it stands: its left
-// edge `Left` pixels right of the pen, its top row `Top` pixels above the baseline.
-struct GlyphCoverage {
-    int32_t Width = 0, Height = 0;
-    int32_t Left = 0, Top = 0;
-    int32_t Advance = 0;
-    std::vector<uint8_t> Values;
-};
-
 // Draws glyphs on the thread that made it (its device context, and the system's font linking,
 // a COM object of that thread). The carried fonts must be loaded while it draws.
-class GdiGlyphRaster {
+class GdiGlyphRaster final : public GlyphRasterizer {
 public:
     GdiGlyphRaster();
-    ~GdiGlyphRaster();
+    ~GdiGlyphRaster() override;
     GdiGlyphRaster(const GdiGlyphRaster&) = delete;
     GdiGlyphRaster& operator=(const GdiGlyphRaster&) = delete;
 
-    // `character` of the face's font at an em of `pixels` (1 to kMaxPixels), hinted as GDI hints
-    // it. A character the font lacks comes from the font the system links it to; one that no font
-    // has shows the face's own missing glyph. Blank for a character with no ink.
-    GlyphCoverage Draw(char32_t character, GlyphFace face, int32_t pixels);
+    // `c` of the role's carried font at an em of `pixelSize` pixels (to the nearest whole one,
+    // 1 to kMaxPixels), hinted as GDI hints it. A character the font lacks comes from the font the
+    // system links it to; one that no font has shows the carried font's missing glyph. Blank for a
+    // character with no ink and for an em out of range.
+    GlyphCoverage Rasterize(char32_t c, FontRole role, double pixelSize) const override;
 
     // Larger ems than any glyph cell the dialog or a display scale makes, with room to spare.
     static constexpr int32_t kMaxPixels = 4096;
@@ -65,14 +56,15 @@ private:
         ~ComScope();
         bool ours;
     };
-    HFONT FaceFont(GlyphFace face, int32_t pixels);
+    HFONT RoleFont(FontRole role, int32_t pixels) const;
     // The font that holds `character`, as the system's font linking finds it; null when none.
-    HFONT LinkedFont(wchar_t character, HFONT base);
-    bool Holds(HFONT font, wchar_t character);
+    HFONT LinkedFont(wchar_t character, HFONT base) const;
+    bool Holds(HFONT font, wchar_t character) const;
 
     ComScope com_;
     UniqueDC dc_;
-    std::map<std::pair<GlyphFace, int32_t>, UniqueFont> fonts_;
+    // Made as they are first asked for: the same few sizes serve a whole strip.
+    mutable std::map<std::pair<FontRole, int32_t>, UniqueFont> fonts_;
     IMLangFontLink2* linking_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include "Harness.h"
 
+#include <cmath>
 #include <string>
 
 #include "windows/GdiGlyphRaster.h"
@@ -16,12 +17,12 @@ namespace {
 
 int64_t Ink(const GlyphCoverage& g) {
     int64_t sum = 0;
-    for (uint8_t v : g.Values) sum += v;
+    for (uint8_t v : g.Levels) sum += v;
     return sum;
 }
 
 bool SameGlyph(const GlyphCoverage& a, const GlyphCoverage& b) {
-    return a.Width == b.Width && a.Height == b.Height && a.Left == b.Left && a.Top == b.Top && a.Values == b.Values;
+    return a.Width == b.Width && a.Height == b.Height && a.Top == b.Top && a.Levels == b.Levels;
 }
 
 TEST(GlyphRaster, TheCarriedFontsHoldEveryAtlasCharacterUnderTheirOwnNames) {
@@ -64,18 +65,18 @@ TEST(GlyphRaster, DrawsInkTheSameEveryTimeAndSizesWithTheEm) {
     GdiGlyphRaster first, second;
     struct Case {
         char32_t character;
-        GlyphFace face;
+        FontRole face;
     };
-    for (Case c : {Case{U'A', GlyphFace::Latin}, Case{U'7', GlyphFace::Latin}, Case{U'\uFF71', GlyphFace::Kana}}) {
+    for (Case c : {Case{U'A', FontRole::Latin}, Case{U'7', FontRole::Latin}, Case{U'\uFF71', FontRole::Kana}}) {
         SCOPED_TRACE(static_cast<int>(c.character));
-        const GlyphCoverage small = first.Draw(c.character, c.face, 16), large = first.Draw(c.character, c.face, 64);
+        const GlyphCoverage small = first.Rasterize(c.character, c.face, 16), large = first.Rasterize(c.character, c.face, 64);
         EXPECT_GT(Ink(small), 0);
         EXPECT_GT(Ink(large), 8 * Ink(small)) << "four times the em, some sixteen times the ink";
         EXPECT_GE(large.Height, 3 * small.Height);
         EXPECT_GT(large.Top, 0) << "above the baseline";
-        EXPECT_TRUE(SameGlyph(large, second.Draw(c.character, c.face, 64))) << "deterministic";
+        EXPECT_TRUE(SameGlyph(large, second.Rasterize(c.character, c.face, 64))) << "deterministic";
     }
-    EXPECT_EQ(Ink(first.Draw(U' ', GlyphFace::Latin, 64)), 0) << "the blank has no ink";
+    EXPECT_EQ(Ink(first.Rasterize(U' ', FontRole::Latin, 64)), 0) << "the blank has no ink";
 }
 
 // Characters the atlases lack take the font the system links to them, never the carried fonts'
@@ -84,17 +85,17 @@ TEST(GlyphRaster, CharactersTheCarriedFontsLackComeFromLinkedFonts) {
     CarriedGlyphFonts fonts;
     ASSERT_TRUE(fonts.Loaded());
     GdiGlyphRaster raster;
-    const GlyphCoverage missing = raster.Draw(U'\u0FFF', GlyphFace::Latin, 64);  // unassigned
+    const GlyphCoverage missing = raster.Rasterize(U'\u0FFF', FontRole::Latin, 64);  // unassigned
     for (char32_t c : {U'\u0416', U'\u96E8', U'\u30A2', U'\u03A9'}) {  // Cyrillic, a kanji, full-width kana, Greek
         SCOPED_TRACE(static_cast<int>(c));
-        const GlyphCoverage drawn = raster.Draw(c, GlyphFace::Latin, 64);
+        const GlyphCoverage drawn = raster.Rasterize(c, FontRole::Latin, 64);
         EXPECT_GT(Ink(drawn), 0);
         EXPECT_FALSE(SameGlyph(drawn, missing)) << "a linked font's glyph, not the missing one";
     }
     for (char32_t c : {U'\U0001F600', U'\U0010FFFD', char32_t{0}})
-        (void)raster.Draw(c, GlyphFace::Kana, 48);  // whatever GDI makes of them: no crash
-    for (int32_t pixels : {0, -5, GdiGlyphRaster::kMaxPixels + 1})
-        EXPECT_EQ(raster.Draw(U'A', GlyphFace::Latin, pixels).Values.size(), 0u) << pixels;
+        (void)raster.Rasterize(c, FontRole::Kana, 48);  // whatever GDI makes of them: no crash
+    for (double pixels : {0.0, -5.0, GdiGlyphRaster::kMaxPixels + 1.0, std::nan("")})
+        EXPECT_EQ(raster.Rasterize(U'A', FontRole::Latin, pixels).Levels.size(), 0u) << pixels;
 }
 
 }  // namespace
