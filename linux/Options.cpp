@@ -250,7 +250,7 @@ bool AddMessageLines(MessageListType& messages, std::string_view text, const std
         const size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty() && IsPrintableText(line)) messages.emplace_back(line);
+        if (!line.empty() && IsPrintableUtf8(line)) messages.emplace_back(line);
         if (lf == std::string_view::npos) break;
         text.remove_prefix(lf + 1);
     }
@@ -315,8 +315,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
             delay = whole().first;
         } else if (name == "message") {
             const std::string text = value();
-            // As the registry's message lines: empty and unprintable ones are passed over.
-            if (!text.empty() && IsPrintableText(text)) options.Messages.push_back(text);
+            // Empty and unprintable ones (control characters, broken UTF-8) are passed over.
+            if (!text.empty() && IsPrintableUtf8(text)) options.Messages.push_back(text);
         } else if (name == "messages") {
             const std::string path = value();
             auto text = readFile(path);
@@ -388,7 +388,9 @@ std::vector<HelpSection> HelpSections() {
            "The frame period, clamped to " + std::to_string(kMinDelayUs) + ".." + std::to_string(kMaxDelayUs) +
                " (the periods of -speed -50..300). It overrides -speed wherever it stands."}}});
     sections.push_back({"Messages",
-                        "Messages fall as highlighted letters; only lines of printable ASCII are kept.",
+                        "Messages fall as highlighted letters, in any script: UTF-8 text, a glyph per character "
+                        "(one the glyph pictures lack drawn from a font). Lines with a control character or broken "
+                        "UTF-8 are passed over.",
                         {{"-message TEXT", "One message; give it as often as wanted."},
                          {"-messages FILE", "One message per line of FILE, a regular file of at most 16 MiB."}}});
 
@@ -397,7 +399,9 @@ std::vector<HelpSection> HelpSections() {
         "The settings dialog's, named after their keys. N is a decimal whole number: digits, with a minus sign "
         "before them for a negative one (no plus sign, fraction, exponent or hexadecimal). A number outside its "
         "range, or a text that is no such number, ends the program with code 1 and a message naming the option. "
-        "Of an option given twice the last one counts.",
+        "Of an option given twice the last one counts. Glyphs larger than 16 pixels (with -scale-with-display too) "
+        "are drawn from the fonts of the glyph pictures, DejaVu Sans Condensed Bold and IPAGothic, where both are "
+        "installed (Debian: fonts-dejavu-core, fonts-ipafont-gothic), else stretched from the pictures.",
         {}};
     for (const SettingsGuideRow& row : SettingsGuide()) {
         if (row.Key == "Monitors" || row.Key == "ScaleWithDisplay") continue;  // a section of their own

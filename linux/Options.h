@@ -73,7 +73,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
 // The option of a setting: its key in lower case, words joined by '-' ("letter-width").
 std::string OptionName(std::string_view key);
 
-// The range a setting's option takes: the dialog's. None for a flag.
+// The range a setting's option takes: the dialog's. None for a flag or a text.
 struct OptionRange {
     int32_t Min = 0, Max = 0;
 };
@@ -98,8 +98,8 @@ std::string HelpText(std::string_view program);
 // What -version prints: the program's name and version.
 std::string VersionText(std::string_view program);
 
-// Lines of a message file: split at LF, a CR before it dropped; kept as the message section's
-// lines are (not empty, printable ASCII only). False when `stopped` said so before the end.
+// Lines of a message file: split at LF, a CR before it dropped; kept when not empty and printable
+// UTF-8. False when `stopped` said so before the end.
 bool AddMessageLines(MessageListType& messages, std::string_view text, const std::function<bool()>& stopped = {});
 
 }  // namespace zarnek

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
+#include "common/Settings.h"
 #include "linux/AtlasGlyphs.h"
 #include "linux/Options.h"
 #include "linux/Signals.h"
@@ -63,9 +66,18 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The codes that own letters and the messages' letters take; the run gets the messages coded.
+    GlyphCodes codes;
+    try {
+        codes = GlyphCodes(options.Settings.OwnLetters, options.Messages);
+    } catch (const ConversionError&) {
+        return Fail("-own-letters and the messages hold more than " + std::to_string(kFreeGlyphCodes) +
+                    " characters that the glyph pictures lack");
+    }
+    options.Messages = codes.Coded(options.Messages);
     std::shared_ptr<const GlyphSource> glyphs;
     try {
-        glyphs = std::make_shared<AtlasGlyphs>();
+        glyphs = std::make_shared<AtlasGlyphs>(std::move(codes), ParseRgb(options.Settings.LetterColor));
     } catch (const JpegError& e) {
         return Fail(e.what());
     }

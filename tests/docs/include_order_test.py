@@ -22,6 +22,7 @@ KINDS = {
     "Wayland": re.compile(r"^wayland-|-client-protocol\.h$"),
     "POSIX": re.compile(r"^(unistd|fcntl|poll|signal|pwd|strings|sched|malloc|dlfcn|spawn|termios)\.h$|^sys/"),
     "libjpeg": re.compile(r"^jpeglib\.h$"),
+    "fonts": re.compile(r"^(ft2build\.h|freetype/|fontconfig/)"),
     "tests": re.compile(r"^(gtest|gmock|benchmark)/"),
 }
 ANYWHERE = re.compile(r"^[a-z_]+$|^(emmintrin|immintrin|arm_neon)\.h$")

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/GlyphCodes.h"
 #include "common/Numeric.h"
 #include "common/SaverSettings.h"
 #include "common/Settings.h"
@@ -161,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         settings = ReadSettings(store);
         messages = ReadMessages(store);
+        messages = GlyphCodes(settings.OwnLetters, messages).Coded(messages);  // as start-up hands them on
     } catch (const ConversionError&) {
         return 0;  // start-up reports it and ends
     }

@@ -264,8 +264,9 @@ TEST(LinuxOptions, MonitorsTakeAWordOnly) {
 }
 
 TEST(LinuxOptions, MessagesKeepOnlyPrintableLines) {
-    const ProgramOptions o = Parse({"-message", "A", "-message", "", "-message", "tab\there", "-messages", "msgs"});
-    EXPECT_EQ(o.Messages, (MessageListType{"", "A", "B", "C", "D"}));
+    const ProgramOptions o = Parse({"-message", "A", "-message", "", "-message", "tab\there", "-message", "Жизнь ア",
+                                    "-message", "caf\xE9", "-messages", "msgs"});
+    EXPECT_EQ(o.Messages, (MessageListType{"", "A", "Жизнь ア", "B", "C", "D"})) << "UTF-8 kept, a broken byte not";
 }
 
 // The file is measured before it is read: one byte over 16 MiB is refused with the reason, 16 MiB

@@ -164,7 +164,30 @@ void BM_Default1080pComposed(benchmark::State& state) {
 }
 void BM_Densest2160pComposed(benchmark::State& state) { RunRain(state, 3840, 2160, Densest(), true); }
 
+// The look's settings: a colour changes only the strips, never a frame; own letters are chosen as
+// a kinds mask's characters are (digits, of the same count).
+SaverSettingsRecord Looking(SaverSettingsRecord s, bool own) {
+    s.LetterColor = "#FFB000";
+    if (own) s.OwnLetters = "Ж漢ｱ4567@9";
+    else s.Character = 2;
+    return s;
+}
+void BM_Digits1080p(benchmark::State& state) { RunRain(state, 1920, 1080, Looking({}, false)); }
+void BM_OwnLetters1080p(benchmark::State& state) { RunRain(state, 1920, 1080, Looking({}, true)); }
+void BM_Digits1080pComposed(benchmark::State& state) { RunRain(state, 1920, 1080, Looking({}, false), true); }
+void BM_OwnLetters1080pComposed(benchmark::State& state) { RunRain(state, 1920, 1080, Looking({}, true), true); }
+void BM_ColouredDefault1080pComposed(benchmark::State& state) {
+    SaverSettingsRecord s{.Character = 0};
+    s.LetterColor = "#FFB000";
+    RunRain(state, 1920, 1080, s, true);
+}
+
 BENCHMARK(BM_Default1080p)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Digits1080p)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OwnLetters1080p)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Digits1080pComposed)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OwnLetters1080pComposed)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColouredDefault1080pComposed)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Densest2160p)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Default1080pComposed)->Iterations(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Densest2160pComposed)->Iterations(300)->Unit(benchmark::kMillisecond);

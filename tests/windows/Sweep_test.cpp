@@ -15,6 +15,8 @@
 
 #include "Harness.h"
 #include "common/DialogLayout.h"
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
 #include "common/MessageTexts.h"
 #include "common/Settings.h"
 #include "windows/RegistryStore.h"
@@ -39,15 +41,16 @@ RawValue Text(const std::wstring& text) {
 
 // The values the dialog can store for a setting: its scroll bar's or list's range, or for
 // Character the masks that its four buttons make.
+// A text setting has no range: `text` names it.
 struct KeyRange {
     std::wstring key;
-    int low, high;
-    bool flag;
-    explicit KeyRange(const SettingDescription& d)
-        : key(Widen(d.Key)),
-          low(d.Control.empty() ? 0 : FindControl(std::string(d.Control)).Min),
-          high(d.Control.empty() ? 15 : FindControl(std::string(d.Control)).Max),
-          flag(d.IsFlag()) {}
+    int low = 0, high = 0;
+    bool flag, text;
+    explicit KeyRange(const SettingDescription& d) : key(Widen(d.Key)), flag(d.IsFlag()), text(d.IsText()) {
+        if (text) return;
+        low = d.Control.empty() ? 0 : FindControl(std::string(d.Control)).Min;
+        high = d.Control.empty() ? 15 : FindControl(std::string(d.Control)).Max;
+    }
 };
 
 // One start: what is stored, and the command line.
@@ -95,6 +98,8 @@ private:
     // What the dialog stores, or a plain number just outside its range.
     RawValue Plain(const KeyRange& k) {
         if (k.flag) return Text(Pick<const wchar_t*>({L"True", L"False", L"true", L"FALSE"}));
+        if (k.text && k.key == L"LetterColor") return Text(Pick<const wchar_t*>({L"", L"#FFB000", L"#4090ff", L"green"}));
+        if (k.text) return Text(Pick<const wchar_t*>({L"", L"01", L"\u0416\u6F22\uFF71 x", L"\t"}));
         int v = Chance(0.9) ? Between(k.low, k.high) : Pick({k.low - 1, k.high + 1});
         return Text(std::to_wstring(v));
     }
@@ -233,6 +238,8 @@ std::string CheckStoredByDialog() {
         if (!v) return "the dialog did not store " + Narrow(k.key);
         const auto number = ParseInteger(Narrow(*v));
         bool converts = k.flag ? (*v == L"True" || *v == L"False") : number && *number >= k.low && *number <= k.high;
+        if (k.text && k.key == L"LetterColor") converts = v->empty() || ParseRgb(Narrow(*v));
+        if (k.text && k.key == L"OwnLetters") converts = IsPrintableUtf8(Narrow(*v));
         if (!converts) return "the dialog stored " + Narrow(k.key) + " = " + Narrow(*v);
     }
     return {};

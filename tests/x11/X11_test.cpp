@@ -24,11 +24,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "linux/Atlases.h"
+#include "linux/JpegImage.h"
 #include "x11/XMonitors.h"
 
 namespace {
@@ -804,6 +807,15 @@ TEST_F(XRain, TakesTheScaleFromXftDpi) {
 
 // Every kind of bad option ends the program at once with code 1 and one line on standard error
 // that names it, never with a crash or a run.
+// 100 characters outside the glyph pictures: three short of the free codes.
+const std::string kHundredKanji = [] {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 100; ++c)
+        text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+    return text;
+}();
+
 TEST_F(XRain, RejectsBadOptions) {
     struct Case {
         std::vector<std::string> args;
@@ -825,6 +837,10 @@ TEST_F(XRain, RejectsBadOptions) {
         {{"-messages", "/nonexistent"}, "-messages: cannot read \"/nonexistent\" (a regular file of at most 16 MiB)"},
         {{"-visual", "PseudoColor"}, "-visual: the screen has no PseudoColor visual"},
         {{"-visual", "0x7fff"}, "-visual: the screen has no visual 0x7fff"},
+        {{"-letter-color", "#12345"}, "-letter-color: \"#12345\" is not a colour: #RRGGBB or a name (green, amber, "
+                                      "blue, red, white)"},
+        {{"-own-letters", kHundredKanji, "-message", "日本語です"},
+         "-own-letters and the messages hold more than 103 characters that the glyph pictures lack"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -906,6 +922,132 @@ TEST_F(XRain, ShowsTheFrameRate) {
         kill(p.pid(), SIGTERM);
         EXPECT_TRUE(EndedWithCode(p.Wait(2000ms), 0)) << p.Errors();
     }
+}
+
+// The screen's pixels as 0xRRGGBB, row by row.
+std::vector<uint32_t> ScreenPixels(Display* display, int x, int y, int w, int h) {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, i, j)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+int Brightest(uint32_t p) { return std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}); }
+
+// A colour set shows as its hue on the glyphs' ink, highlights and fades included, and no green is left.
+TEST_F(XRain, ShowsTheLetterColour) {
+    Program p({"-root", "-volume", "300", "-letter-color", "#3060FF"});
+    ASSERT_TRUE(Eventually([&] {
+        long ink = 0;
+        for (uint32_t px : ScreenPixels(display_, 0, 0, kScreenW, kScreenH)) ink += Brightest(px) >= 48;
+        return ink > 3000;
+    })) << p.Errors();
+    long ink = 0, blue = 0;
+    for (uint32_t px : ScreenPixels(display_, 0, 0, kScreenW, kScreenH)) {
+        const int r = static_cast<int>(px >> 16 & 0xFF), g = static_cast<int>(px >> 8 & 0xFF), b = static_cast<int>(px & 0xFF);
+        if (Brightest(px) < 48) continue;
+        ++ink;
+        blue += 4 * b > 5 * r && 4 * b > 5 * g;  // a quarter above the others: dim pale highlights too
+    }
+    EXPECT_GE(blue, ink * 95 / 100) << blue << " of " << ink << " ink pixels are blue";
+    EXPECT_EQ(RainOnScreen(), 0) << "green pixels left";
+}
+
+// Each 16 x 16 cell of the screen as the set of its pixels brighter than half its brightest.
+std::map<std::vector<bool>, long> CellShapes(Display* display) {
+    const std::vector<uint32_t> screen = ScreenPixels(display, 0, 0, kScreenW, kScreenH);
+    std::map<std::vector<bool>, long> shapes;
+    for (int cy = 0; cy + 16 <= kScreenH; cy += 16)
+        for (int cx = 0; cx + 16 <= kScreenW; cx += 16) {
+            int brightest = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) brightest = std::max(brightest, Brightest(screen[(cy + y) * kScreenW + cx + x]));
+            if (brightest < 48) continue;
+            std::vector<bool> shape;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) shape.push_back(2 * Brightest(screen[(cy + y) * kScreenW + cx + x]) > brightest);
+            ++shapes[shape];
+        }
+    return shapes;
+}
+
+// Own letters, one of them a character the pictures lack, make every cell show one of a few
+// shapes (each letter normal or highlighted, without the fades' blends), where the kinds show many.
+TEST_F(XRain, OwnLettersShowOnlyTheirShapes) {
+    std::map<std::vector<bool>, long> shapes;
+    {
+        Program p({"-root", "-volume", "300", "-no-alpha", "-own-letters", "Ж1Ж"});
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; })) << p.Errors();
+        shapes = CellShapes(display_);
+    }
+    long cells = 0, inFour = 0;
+    std::vector<long> counts;
+    for (auto& [shape, count] : shapes) counts.push_back(count), cells += count;
+    std::sort(counts.rbegin(), counts.rend());
+    for (size_t i = 0; i < counts.size() && i < 4; ++i) inFour += counts[i];
+    EXPECT_GE(inFour, cells * 98 / 100) << shapes.size() << " shapes in " << cells << " cells";
+    ASSERT_GE(counts.size(), 4u);
+    EXPECT_GT(counts[3], cells / 50) << "both letters, normal and highlighted";
+    XClearWindow(display_, root_);
+    Program p({"-root", "-volume", "300", "-no-alpha"});
+    ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; })) << p.Errors();
+    EXPECT_GT(CellShapes(display_).size(), 20u) << "the kinds make many shapes";
+}
+
+// The midtone tool's share of mid-tone ink, for cells of `cell` pixels filling the screen's width and
+// as many whole lines as fit, centred.
+double Midtone(int cell) {
+    const int lines = kScreenH / cell, top = (kScreenH - lines * cell + 1) / 2;
+    const std::string command = std::string(MIDTONE_TOOL) + " " + std::to_string(cell) + " " + std::to_string(cell) +
+                                " 0 " + std::to_string(top) + " " + std::to_string(kScreenW) + " " +
+                                std::to_string(lines * cell);
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return 1;
+    double share = 1;
+    long cells = 0;
+    if (std::fscanf(out, "midtone %lf cells %ld", &share, &cells) != 2) share = 1;
+    pclose(out);
+    return share;
+}
+
+// 64-pixel glyphs (32 at twice the display scale) drawn from the fonts are at least as crisp as
+// the pictures at their own size: no more of their ink is mid-tone.
+TEST_F(XRain, LargeGlyphsAreAsCrispAsThePicturesAtTheirOwnSize) {
+    double pictures = 1, large = 1;
+    {
+        Program p({"-root", "-volume", "300"});
+        ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; })) << p.Errors();
+        pictures = Midtone(16);
+    }
+    XClearWindow(display_, root_);
+    Shell("echo 'Xft.dpi: 192' | xrdb -load");
+    Program p({"-root", "-volume", "300", "-letter-width", "32", "-letter-height", "32", "-scale-with-display"});
+    ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000 && CellsOf(64); }, 15000ms)) << p.Errors();
+    large = Midtone(64);
+    std::printf("mid-tone share: pictures at 16 px %.3f, glyphs at 64 px %.3f\n", pictures, large);
+    EXPECT_LT(pictures, 0.8);
+    EXPECT_LE(large, pictures);
+}
+
+// At 16 x 16 with no colour and no own letters the screen shows the pictures' own pixels: without
+// fades every pixel is one of theirs.
+TEST_F(XRain, DefaultsShowThePicturesOwnPixels) {
+    std::set<uint32_t> theirs;
+    for (const zarnek::JpegImage& atlas :
+         {zarnek::DecodeJpeg(zarnek::kNormalAtlas, zarnek::kNormalAtlasSize, "normal"),
+          zarnek::DecodeJpeg(zarnek::kHilightAtlas, zarnek::kHilightAtlasSize, "highlight")})
+        for (uint32_t px : atlas.Pixels) theirs.insert(px & 0xFFFFFF);
+    Program p({"-root", "-volume", "300", "-no-alpha"});
+    ASSERT_TRUE(Eventually([&] { return RainOnScreen() > 3000; })) << p.Errors();
+    long shown = 0, foreign = 0;
+    for (uint32_t px : ScreenPixels(display_, 0, 0, kScreenW, kScreenH)) {
+        ++shown;
+        foreign += !theirs.count(px);
+    }
+    EXPECT_EQ(foreign, 0) << "of " << shown << " pixels";
 }
 
 // Each depth on a server of its own, the program's picture read back through the visual's masks:
