@@ -6,8 +6,8 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # Win32 structures are zero-filled past their size field by design.
 add_compile_options(-Wno-missing-field-initializers)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-# Every clean build of one commit gives the same bytes, wherever it is built: no time stamp in
-# the PE header (its checksum then stays the same too) and no build folder in the code.
+# Every clean build of one commit gives the same bytes, wherever it is built: no clock time in
+# the PE header (ZarnekStyle.scr's is the commit's, below) and no build folder in the code.
 add_link_options(-Wl,--no-insert-timestamp)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>
                     $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=.>)
@@ -35,6 +35,31 @@ add_executable(ZarnekStyle WIN32 windows/WinMain.cpp windows/ZarnekStyle.rc)
 set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")
 target_link_libraries(ZarnekStyle PRIVATE zarnek_win32)
 target_link_options(ZarnekStyle PRIVATE -municode -s)
+# The program's PE time stamp is the commit's time, as the packages' file times are:
+# SOURCE_DATE_EPOCH when it is set, else the time of the commit the source is at; ld takes it from
+# SOURCE_DATE_EPOCH. A new commit reconfigures, and the changed time relinks the program.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(commit_time $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --absolute-git-dir
+    OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  foreach(moved HEAD logs/HEAD)
+    if(git_dir AND EXISTS ${git_dir}/${moved})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/${moved})
+    endif()
+  endforeach()
+endif()
+if(commit_time MATCHES "^[0-9]+$")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/commit-time.txt CONTENT "${commit_time}\n")
+  target_link_options(ZarnekStyle PRIVATE -Wl,--insert-timestamp)
+  set_target_properties(ZarnekStyle PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${commit_time}"
+    LINK_DEPENDS ${CMAKE_BINARY_DIR}/generated/commit-time.txt)
+else()
+  message(WARNING "Neither SOURCE_DATE_EPOCH nor a git commit: ZarnekStyle.scr's PE time stamp stays 0")
+endif()
 set_source_files_properties(windows/ZarnekStyle.rc PROPERTIES
   INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/generated;${CMAKE_CURRENT_SOURCE_DIR}"
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleDialog.ttf;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleRainLatin.ttf;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleRainKana.ttf;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <variant>
 
@@ -145,31 +146,50 @@ std::optional<float> ParseReal(std::string_view text) {
     return static_cast<float>(*v);
 }
 
-SaverSettingsRecord ReadSettings(SettingsStore& store) {
+namespace {
+
+// Raises the first ConversionError, or, given `failed`, lists each one and reads on.
+SaverSettingsRecord ReadEach(SettingsStore& store, std::vector<ConversionError>* failed) {
     SaverSettingsRecord s;  // starts with every default
     Reader r(store);
-    for (const SettingDescription& d : kSettings)
-        std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { r.Flag(d.Key, s.*f); },
-                              [&](int32_t SaverSettingsRecord::*f) { r.Integer(d.Key, s.*f); },
-                              [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); },
-                              [&](std::string SaverSettingsRecord::*f) {
-                                  if (d.Key == "LetterColor")
-                                      r.Words(d.Key, s.*f, [](std::string_view t) { return t.empty() || ParseRgb(t); },
-                                              kExpectLetterColor);
-                                  else  // OwnLetters: printable, and fitting the free codes
-                                      r.Words(d.Key, s.*f, [](std::string_view t) {
-                                          try {
-                                              GlyphCodes(t, {});
-                                              return true;
-                                          } catch (const ConversionError&) {
-                                              return false;
-                                          }
-                                      }, ExpectedOwnLetters());
-                              }},
-                   d.Field);
+    for (const SettingDescription& d : kSettings) {
+        try {
+            // A field changes only once its text has converted.
+            std::visit(Overloaded{[&](bool SaverSettingsRecord::*f) { r.Flag(d.Key, s.*f); },
+                                  [&](int32_t SaverSettingsRecord::*f) { r.Integer(d.Key, s.*f); },
+                                  [&](float SaverSettingsRecord::*f) { r.Hundredths(d.Key, s.*f); },
+                                  [&](std::string SaverSettingsRecord::*f) {
+                                      if (d.Key == "LetterColor")
+                                          r.Words(d.Key, s.*f,
+                                                  [](std::string_view t) { return t.empty() || ParseRgb(t); },
+                                                  kExpectLetterColor);
+                                      else  // OwnLetters: printable, and fitting the free codes
+                                          r.Words(d.Key, s.*f, [](std::string_view t) {
+                                              try {
+                                                  GlyphCodes(t, {});
+                                                  return true;
+                                              } catch (const ConversionError&) {
+                                                  return false;
+                                              }
+                                          }, ExpectedOwnLetters());
+                                  }},
+                       d.Field);
+        } catch (const ConversionError& e) {
+            if (!failed) throw;
+            failed->push_back(e);
+        }
+    }
     // Unknown numbers, from a later version or an edited store, keep today's one rain.
     if (s.Monitors != 1 && s.Monitors != 2) s.Monitors = 0;
     return s;
+}
+
+}  // namespace
+
+SaverSettingsRecord ReadSettings(SettingsStore& store) { return ReadEach(store, nullptr); }
+
+SaverSettingsRecord ReadSettings(SettingsStore& store, std::vector<ConversionError>& failed) {
+    return ReadEach(store, &failed);
 }
 
 MessageListType ReadMessages(SettingsStore& store) {
@@ -212,6 +232,39 @@ void SaveMessages(SettingsStore& store, std::string_view text) {
         if (crlf == std::string_view::npos) break;
         start = crlf + 2;
     }
+}
+
+std::vector<OutsideSetting> SettingsOutsideDialog(const SaverSettingsRecord& s) {
+    std::vector<OutsideSetting> outside;
+    for (const SettingDescription& d : kSettings) {
+        const bool onBar = d.Bar.Max > d.Bar.Min;
+        // Flags and lists take every stored value; Character's buttons hold four bits.
+        if (!onBar && !d.Control.empty()) continue;
+        const int32_t min = onBar ? d.Bar.Min : 0, max = onBar ? d.Bar.Max : kAllGlyphKinds;
+        const double value = std::visit(
+            Overloaded{[](bool SaverSettingsRecord::*) { return 0.0; },
+                       [&](int32_t SaverSettingsRecord::*f) { return static_cast<double>(s.*f); },
+                       [&](float SaverSettingsRecord::*f) { return std::nearbyint(static_cast<double>(s.*f) * 100.0); },
+                       [](std::string SaverSettingsRecord::*) { return 0.0; }},
+            d.Field);
+        if (value < min || value > max) outside.push_back({d.Key, value, min, max});
+    }
+    return outside;
+}
+
+std::string OutsideDialogText(const SaverSettingsRecord& s) {
+    const std::vector<OutsideSetting> outside = SettingsOutsideDialog(s);
+    if (outside.empty()) return {};
+    std::string text = "Outside the settings dialog's ranges: ";
+    for (size_t i = 0; i < outside.size(); ++i) {
+        const OutsideSetting& o = outside[i];
+        // A whole number as such; a real beyond any setting's reach in short form.
+        char value[32];
+        std::snprintf(value, sizeof value, std::fabs(o.Value) < 1e15 ? "%.0f" : "%g", o.Value);
+        text += (i ? ", " : "") + std::string(o.Key) + " = " + value + " (" + std::to_string(o.Min) + " to " +
+                std::to_string(o.Max) + ")";
+    }
+    return text + ". The settings dialog repairs them: open it and close it.";
 }
 
 bool IsPrintableText(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/SaverSettings.h"
 
@@ -39,6 +40,9 @@ std::optional<int32_t> ParseInteger(std::string_view text);
 std::optional<float> ParseReal(std::string_view text);
 
 SaverSettingsRecord ReadSettings(SettingsStore& store);
+// As above, but a stored text that does not convert leaves its setting at the default and its
+// error is added to `failed`, in the order of reading: what the settings dialog opens with.
+SaverSettingsRecord ReadSettings(SettingsStore& store, std::vector<ConversionError>& failed);
 MessageListType ReadMessages(SettingsStore& store);
 
 // What the settings dialog passes when it closes, one value per setting in the order of
@@ -51,6 +55,20 @@ size_t SettingIndex(std::string_view key);
 
 void SaveSettings(SettingsStore& store, const DialogValues& values);
 void SaveMessages(SettingsStore& store, std::string_view text);
+
+// A setting whose value lies outside what the settings dialog offers for it: a bar's range, or
+// Character beyond its four buttons (0 to 15). The dialog shows it within that range and stores
+// what it shows when it closes. Value is in the stored form (hundredths for Speed and Volume),
+// rounded as the dialog rounds it.
+struct OutsideSetting {
+    std::string_view Key;
+    double Value;
+    int32_t Min, Max;
+};
+std::vector<OutsideSetting> SettingsOutsideDialog(const SaverSettingsRecord& s);
+// One English line naming those settings, their values and ranges, and that opening the settings
+// dialog and closing it repairs them; empty when every setting is within the dialog's ranges.
+std::string OutsideDialogText(const SaverSettingsRecord& s);
 
 // False as soon as one character is outside 32..126; every byte of a UTF-8 sequence is.
 bool IsPrintableText(std::string_view text);

@@ -145,7 +145,8 @@ FT_Face FontRasterizer::Fallback(char32_t c) const {
 
 GlyphCoverage FontRasterizer::Rasterize(char32_t c, FontRole role, double pixelSize) const {
     std::lock_guard lock(mutex_);
-    if (!library_ || !config_ || !(pixelSize >= 1) || pixelSize > 1 << 15) return {};
+    // Glyphs of more than 4096 pixels to the em are drawn as blanks: no cell of the rain is that large.
+    if (!library_ || !config_ || !(pixelSize >= 1) || pixelSize > 4096) return {};
     FT_Face own = role == FontRole::Kana ? kana_ : latin_;
     FT_Face face = own && FT_Get_Char_Index(own, c) != 0 ? own : Fallback(c);
     // A character no font has: the missing glyph of the role's font, or of any font fontconfig knows.

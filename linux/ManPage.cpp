@@ -46,10 +46,10 @@ std::string OptionTag(std::string_view option) {
 
 }  // namespace
 
-std::string ManPage(const std::vector<HelpSection>& sections, std::string_view version) {
+std::string ManPage(const std::vector<HelpSection>& sections, std::string_view version, std::string_view date) {
     std::ostringstream out;
     out << ".\\\" -*- coding: UTF-8 -*-\n"
-        << ".TH ZARNEKSTYLE 6 \"\" \"ZarnekStyle " << Roff(version) << "\" \"Screen savers\"\n"
+        << ".TH ZARNEKSTYLE 6 \"" << Roff(date) << "\" \"ZarnekStyle " << Roff(version) << "\" \"Screen savers\"\n"
         << ".SH NAME\n"
         << "zarnekstyle \\- green digital rain of falling glyphs, for xscreensaver or on its own\n"
         << ".SH SYNOPSIS\n"
@@ -87,6 +87,12 @@ std::string ManPage(const std::vector<HelpSection>& sections, std::string_view v
         << ".IR ~/.xscreensaver.bak ,\n"
         << "and leaves a list that already has an entry for zarnekstyle as it is. Then choose ZarnekStyle in\n"
         << ".BR xscreensaver\\-settings (1).\n"
+        << "The saver chosen there before stays chosen.\n"
+        << ".PP\n"
+        << "Before removing the package, run\n"
+        << ".B zarnekstyle \\-\\-remove\\-from\\-xscreensaver\n"
+        << "as each of those users: it takes the entry out again, so that xscreensaver does not offer a\n"
+        << "hack that is gone.\n"
         << ".SH OPTIONS\n"
         << Roff("Every option also takes the form --name, and a value also -name=VALUE.") << "\n";
     for (const HelpSection& section : sections) {

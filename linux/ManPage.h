@@ -10,7 +10,7 @@
 
 namespace zarnek {
 
-// The whole page; `version` goes into its footer.
-std::string ManPage(const std::vector<HelpSection>& sections, std::string_view version);
+// The whole page; `version` goes into its footer, `date` (the release's, YYYY-MM-DD) into its header.
+std::string ManPage(const std::vector<HelpSection>& sections, std::string_view version, std::string_view date);
 
 }  // namespace zarnek

@@ -147,6 +147,7 @@ constexpr Switch kSwitches[] = {
     {"h", &ProgramOptions::Help, true},
     {"version", &ProgramOptions::Version, true},
     {"add-to-xscreensaver", &ProgramOptions::AddToXscreensaver, true},
+    {"remove-from-xscreensaver", &ProgramOptions::RemoveFromXscreensaver, true},
     {"root", &ProgramOptions::Root, true},
     {"window", &ProgramOptions::Root, false},
     {"install", nullptr, false},
@@ -360,6 +361,17 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
     return options;
 }
 
+namespace {
+
+// What -scale-with-display does, without what it means for the Windows program's preview, which
+// Linux has not.
+std::string_view ScaleMeaning() {
+    const std::string_view meaning = kSettings[SettingIndex("ScaleWithDisplay")].Meaning;
+    return meaning.substr(0, meaning.find("; a preview"));
+}
+
+}  // namespace
+
 std::vector<HelpSection> HelpSections() {
     std::vector<HelpSection> sections;
     sections.push_back(
@@ -388,15 +400,16 @@ std::vector<HelpSection> HelpSections() {
            "The frame period, clamped to " + std::to_string(kMinDelayUs) + ".." + std::to_string(kMaxDelayUs) +
                " (the periods of -speed -50..300). It overrides -speed wherever it stands."}}});
     sections.push_back({"Messages",
-                        "Messages fall as highlighted letters, in any script: UTF-8 text, a glyph per character "
-                        "(one the glyph pictures lack drawn from a font). Lines with a control character or broken "
-                        "UTF-8 are passed over.",
+                        "Messages fall as highlighted letters, only when -message-rate is above 0 (its default "
+                        "is 0), in any script: UTF-8 text, a glyph per character (one the glyph pictures lack "
+                        "drawn from a font). Lines with a control character or broken UTF-8 are passed over.",
                         {{"-message TEXT", "One message; give it as often as wanted."},
                          {"-messages FILE", "One message per line of FILE, a regular file of at most 16 MiB."}}});
 
     HelpSection settings{
         "Settings",
-        "The settings dialog's, named after their keys. N is a decimal whole number: digits, with a minus sign "
+        "The rain's settings, named after the keys the Windows program stores them under, each within its "
+        "range. N is a decimal whole number: digits, with a minus sign "
         "before them for a negative one (no plus sign, fraction, exponent or hexadecimal). A number outside its "
         "range, or a text that is no such number, ends the program with code 1 and a message naming the option. "
         "Of an option given twice the last one counts. Glyphs larger than 16 pixels (with -scale-with-display too) "
@@ -456,15 +469,20 @@ std::vector<HelpSection> HelpSections() {
            "each, a rain of its own on each monitor from its own top edge; main, the main monitor (RandR's "
            "primary, else the first listed) only, the others black. Default span."},
           {"-scale-with-display, -no-scale-with-display",
-           std::string(kSettings[SettingIndex("ScaleWithDisplay")].Meaning) +
-               ". The scale is the Xft.dpi resource / 96 (1 when unset). Default off."}}});
+           std::string(ScaleMeaning()) + ". The scale is the Xft.dpi resource / 96 (1 when unset). Default off."}}});
     sections.push_back({"Other",
                         "",
                         {{"-add-to-xscreensaver",
                           "Adds ZarnekStyle first to the list of hacks in ~/.xscreensaver, making that file from "
                           "xscreensaver's defaults when there is none and keeping the file as it was in "
                           "~/.xscreensaver.bak, says what it did and ends; run it once after installing. A list "
-                          "that already has an entry for zarnekstyle stays as it is."},
+                          "that already has an entry for zarnekstyle stays as it is. The saver chosen there stays "
+                          "chosen."},
+                         {"-remove-from-xscreensaver",
+                          "Takes the entries that start zarnekstyle out of the list of hacks in ~/.xscreensaver, "
+                          "keeping the file as it was in ~/.xscreensaver.bak, says what it did and ends; run it "
+                          "before removing the package. The saver chosen there stays chosen; when that was "
+                          "ZarnekStyle, none is, and xscreensaver picks one at random until another is chosen."},
                          {"-version", "Prints the program's name and version."},
                          {"-help", "Prints this text."}}});
     sections.push_back({"Environment",

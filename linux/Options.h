@@ -1,7 +1,7 @@
 #pragma once
 // The command line of the X11 program: where it draws, the options every xscreensaver hack
 // takes, the settings and the messages. Numbers are decimal whole numbers only, checked against
-// the settings dialog's ranges; every refusal names its option.
+// the settings' ranges; every refusal names its option.
 
 #include <cstdint>
 #include <functional>
@@ -53,7 +53,8 @@ struct ProgramOptions {
     bool Synchronous = false;  // -sync
     bool Help = false;
     bool Version = false;
-    bool AddToXscreensaver = false;  // --add-to-xscreensaver: edit the user's list instead of drawing
+    bool AddToXscreensaver = false;       // --add-to-xscreensaver: edit the user's list instead of drawing
+    bool RemoveFromXscreensaver = false;  // --remove-from-xscreensaver: likewise
     bool Stopped = false;  // a stop came while the messages were read: the rest was left unread
 };
 

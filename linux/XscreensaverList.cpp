@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "linux/Options.h"
 
@@ -65,22 +67,111 @@ std::optional<Resource> FindResource(const std::vector<std::string_view>& lines,
     return std::nullopt;
 }
 
-// The resource's value: its lines joined, after the first colon.
-std::string ValueOf(const std::vector<std::string_view>& lines, Resource r) {
-    std::string joined;
-    for (size_t i = r.First; i < r.Last; ++i) {
-        std::string_view line = lines[i];
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        if (i + 1 < r.Last && !line.empty() && line.back() == '\\') line.remove_suffix(1);
-        joined += line;
-    }
-    return joined.substr(joined.find(':') + 1);
-}
-
 std::string Join(const std::vector<std::string_view>& lines, size_t from, size_t to) {
     std::string text;
     for (size_t i = from; i < to; ++i) text += lines[i];
     return text;
+}
+
+// One entry of a `programs` value as xscreensaver splits it: at each "\\n" escape, after the
+// continuations (a backslash before the line end) are joined and the other escapes read.
+struct Entry {
+    size_t Begin, End;  // in the resource's text: the entry and its separator with the continuation after it
+    size_t Content;     // where its first character other than a blank lies (End when none)
+    std::string Text;   // as xscreensaver reads it
+    bool Blank() const { return Text.find_first_not_of(" \t\r") == std::string::npos; }
+};
+
+// The entries of the value that starts at `from` in `text` (one resource, its lines joined by their
+// line ends). xscreensaver skips blank entries: they have no place in the list.
+std::vector<Entry> Entries(std::string_view text, size_t from) {
+    std::vector<Entry> entries;
+    Entry entry{from, from, std::string_view::npos, {}};
+    size_t i = from;
+    const auto close = [&](size_t end) {
+        entry.End = end;
+        if (entry.Content == std::string_view::npos) entry.Content = end;
+        entries.push_back(std::move(entry));
+        entry = Entry{end, end, std::string_view::npos, {}};
+    };
+    const auto content = [&](size_t at, char c) {
+        if (entry.Content == std::string_view::npos && c != ' ' && c != '\t') entry.Content = at;
+        entry.Text += c;
+    };
+    while (i < text.size() && text[i] != '\n') {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            content(i, text[i]);
+            ++i;
+        } else if (const size_t lineEnd = text.find_first_not_of('\r', i + 1);
+                   lineEnd != std::string_view::npos && text[lineEnd] == '\n') {
+            i = lineEnd + 1;  // a continuation, as Continues() reads it: the next line goes on this one
+        } else if (text[i + 1] == 'n') {
+            i += 2;
+            if (text.substr(i, 2) == "\\\n") i += 2;
+            close(i);
+        } else {
+            content(i, text[i + 1]);
+            i += 2;
+        }
+    }
+    close(i);
+    std::erase_if(entries, [](const Entry& e) { return e.Blank(); });
+    return entries;
+}
+
+// True when the entry starts zarnekstyle: [-] [visual:] ["name"] command [arguments].
+bool StartsZarnekstyle(std::string_view entry) {
+    entry = Trim(entry);
+    if (entry.starts_with('-')) entry = Trim(entry.substr(1));
+    const std::string_view firstWord = entry.substr(0, entry.find_first_of(kBlank));
+    if (firstWord.ends_with(':')) entry = Trim(entry.substr(firstWord.size()));
+    if (entry.starts_with('"')) {
+        const size_t quote = entry.find('"', 1);
+        entry = quote == std::string_view::npos ? std::string_view() : Trim(entry.substr(quote + 1));
+    }
+    std::string_view command = entry.substr(0, entry.find_first_of(kBlank));
+    if (const size_t slash = command.rfind('/'); slash != std::string_view::npos) command.remove_prefix(slash + 1);
+    return command == "zarnekstyle";
+}
+
+// `selected:`, the place in the list of the saver that mode "one" shows (-1 or missing: none).
+// Nothing when the file has no such number (xscreensaver reads an int), which then stays as it is.
+std::optional<long> Selected(const std::vector<std::string_view>& lines, std::optional<Resource>* where) {
+    *where = FindResource(lines, "selected");
+    if (!*where) return std::nullopt;
+    std::string value = Join(lines, (*where)->First, (*where)->Last);
+    value = std::string(Trim(std::string_view(value).substr(value.find(':') + 1)));
+    int number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return number;
+}
+
+// `text` with `selected:` moved by `move` (the old place in, the new one out); -1, and a number
+// that is no int, are left as they are.
+std::string WithSelectedMoved(const std::string& text, const std::function<long(long)>& move) {
+    const std::vector<std::string_view> lines = Lines(text);
+    std::optional<Resource> r;
+    const std::optional<long> selected = Selected(lines, &r);
+    if (!selected || *selected < 0) return text;
+    const long moved = move(*selected);
+    if (moved == *selected) return text;
+    const std::string_view keyLine = lines[r->First];
+    const size_t colon = keyLine.find(':');
+    const size_t value = keyLine.find_first_not_of(" \t", colon + 1);
+    const std::string_view before = keyLine.substr(0, value == std::string_view::npos ? colon + 1 : value);
+    return Join(lines, 0, r->First) + std::string(before) + std::to_string(moved) + "\n" +
+           Join(lines, r->Last, lines.size());
+}
+
+// How many entries the `programs` resource of `text` has.
+size_t ListLength(std::string_view text) {
+    const std::vector<std::string_view> lines = Lines(text);
+    const std::optional<Resource> r = FindResource(lines, "programs");
+    if (!r) return 0;
+    const std::string list = Join(lines, r->First, r->Last);
+    return Entries(list, list.find(':') + 1).size();
 }
 
 // `text` with the entry put first into its `programs` resource.
@@ -89,7 +180,12 @@ std::string WithEntryFirst(std::string_view text) {
     const Resource r = *FindResource(lines, "programs");
     std::string_view keyLine = lines[r.First];
     const size_t colon = keyLine.find(':');
-    const std::string_view rest = Trim(keyLine.substr(colon + 1));
+    // What follows the key on its line, without the blanks before it and the line end: a blank at
+    // its end stays, as a backslash before a blank continues no line.
+    std::string_view rest = keyLine.substr(colon + 1);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+    const size_t first = rest.find_first_not_of(" \t");
+    rest = first == std::string_view::npos ? std::string_view() : rest.substr(first);
     const std::string entry = std::string(kEntryIndent) + std::string(kXscreensaverEntry);
 
     std::string result = Join(lines, 0, r.First);
@@ -145,22 +241,8 @@ void WriteFile(const std::string& path, std::string_view text, mode_t mode) {
 }  // namespace
 
 bool ListsZarnekstyle(std::string_view programs) {
-    while (!programs.empty()) {
-        const size_t end = programs.find("\\n");
-        std::string_view entry = Trim(programs.substr(0, end));
-        programs = end == std::string_view::npos ? std::string_view() : programs.substr(end + 2);
-        // [-] [visual:] ["name"] command [arguments]
-        if (entry.starts_with('-')) entry = Trim(entry.substr(1));
-        const std::string_view firstWord = entry.substr(0, entry.find_first_of(kBlank));
-        if (firstWord.ends_with(':')) entry = Trim(entry.substr(firstWord.size()));
-        if (entry.starts_with('"')) {
-            const size_t quote = entry.find('"', 1);
-            entry = quote == std::string_view::npos ? std::string_view() : Trim(entry.substr(quote + 1));
-        }
-        std::string_view command = entry.substr(0, entry.find_first_of(kBlank));
-        if (const size_t slash = command.rfind('/'); slash != std::string_view::npos) command.remove_prefix(slash + 1);
-        if (command == "zarnekstyle") return true;
-    }
+    for (const Entry& e : Entries(programs, 0))
+        if (StartsZarnekstyle(e.Text)) return true;
     return false;
 }
 
@@ -175,65 +257,149 @@ std::optional<std::string> WithZarnekEntry(std::optional<std::string_view> user,
                               ProgramsOfDefaults(systemDefaults, defaultsName));
     }
     const std::vector<std::string_view> lines = Lines(*user);
+    std::string text;
     if (const std::optional<Resource> r = FindResource(lines, "programs")) {
-        if (ListsZarnekstyle(ValueOf(lines, *r))) return std::nullopt;
-        return WithEntryFirst(*user);
+        const std::string list = Join(lines, r->First, r->Last);
+        if (ListsZarnekstyle(std::string_view(list).substr(list.find(':') + 1))) return std::nullopt;
+        text = WithEntryFirst(*user);
+    } else {
+        // Without a list of its own the file takes the system's, which it now has to hold; a chosen
+        // saver's place was one in that list.
+        text = *user;
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text = WithEntryFirst(text + "\n" + ProgramsOfDefaults(systemDefaults, defaultsName));
     }
-    // Without a list of its own the file takes the system's, which it now has to hold.
-    std::string text(*user);
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    return WithEntryFirst(text + "\n" + ProgramsOfDefaults(systemDefaults, defaultsName));
+    // Every saver moved one place down. A place past the list stays past it, the one just past it
+    // too, which the entry would otherwise make the last saver's.
+    const long length = static_cast<long>(ListLength(text));
+    return WithSelectedMoved(text, [&](long selected) { return selected < length ? selected + 1 : selected; });
 }
 
-std::string AddToXscreensaver(const std::string& home, const std::vector<std::string>& defaultsFiles) {
+std::optional<std::string> WithoutZarnekEntry(std::string_view user, bool* removedChosen) {
+    if (removedChosen) *removedChosen = false;
+    const std::vector<std::string_view> lines = Lines(user);
+    const std::optional<Resource> r = FindResource(lines, "programs");
+    if (!r) return std::nullopt;
+    const std::string list = Join(lines, r->First, r->Last);
+    const std::vector<Entry> entries = Entries(list, list.find(':') + 1);
+    std::vector<size_t> removed;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (StartsZarnekstyle(entries[i].Text)) removed.push_back(i);
+    if (removed.empty()) return std::nullopt;
+
+    // Each entry goes with its separator and the continuation after it. One that begins on a line
+    // of its own goes from that line's start, leaving the lines around it whole. The list's own
+    // line end stays, so that a continuation left before it joins no other resource to the list.
+    std::string kept;
+    size_t from = 0;
+    for (size_t index : removed) {
+        const Entry& e = entries[index];
+        size_t begin = e.Begin;
+        if (const size_t lineEnd = list.rfind('\n', e.Content); lineEnd != std::string::npos && lineEnd >= begin)
+            begin = lineEnd + 1;
+        kept += list.substr(from, begin - from);
+        from = e.End;
+    }
+    kept += list.substr(from);
+
+    std::string text = Join(lines, 0, r->First) + kept + Join(lines, r->Last, lines.size());
+    return WithSelectedMoved(text, [&](long selected) {
+        if (selected >= static_cast<long>(entries.size())) return selected;  // past the list, and after
+        long moved = selected;
+        for (size_t index : removed) {
+            if (static_cast<long>(index) == selected) {
+                if (removedChosen) *removedChosen = true;
+                return -1L;
+            }
+            if (static_cast<long>(index) < selected) --moved;
+        }
+        return moved;
+    });
+}
+
+namespace {
+
+// The user's ~/.xscreensaver: where it lies (a linked file is edited where it lies, so that the
+// link stays), its text (nothing when there is none) and its mode.
+struct UserFile {
+    std::string Path;
+    std::optional<std::string> Text;
+    mode_t Mode = 0644;
+};
+
+UserFile ReadUserFile(const std::string& home) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path file = fs::path(home) / ".xscreensaver";
-    // A linked file is edited where it lies, so that the link stays.
     if (fs::is_symlink(file, ec)) {
         file = fs::canonical(file, ec);
         if (ec) throw XscreensaverListError("cannot follow the link ~/.xscreensaver: " + ec.message());
     }
-    const std::string path = file.string();
-
-    std::optional<std::string> user;
+    UserFile user{file.string(), std::nullopt};
     struct stat st {};
-    const bool exists = stat(path.c_str(), &st) == 0;
-    if (exists) {
-        user = ReadSmallFile(path);
-        if (!user) throw XscreensaverListError("cannot read " + path + " (a regular file of at most 16 MiB)");
+    if (stat(user.Path.c_str(), &st) == 0) {
+        user.Text = ReadSmallFile(user.Path);
+        if (!user.Text) throw XscreensaverListError("cannot read " + user.Path + " (a regular file of at most 16 MiB)");
+        user.Mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
-        throw XscreensaverListError("cannot read " + path + ": " + ErrnoText());
+        throw XscreensaverListError("cannot read " + user.Path + ": " + ErrnoText());
     }
+    return user;
+}
 
+// Replaces the user's file with `text`, keeping the old one in .bak; returns the backup's path,
+// empty when there was no file.
+std::string Replace(const UserFile& user, const std::string& text) {
+    std::string backup;
+    if (user.Text) {
+        backup = user.Path + ".bak";
+        WriteFile(backup, *user.Text, user.Mode);
+    }
+    // Written aside and renamed over the file, so that xscreensaver never reads half of it.
+    const std::string temporary = user.Path + ".zarnekstyle-new";
+    WriteFile(temporary, text, user.Mode);
+    if (rename(temporary.c_str(), user.Path.c_str()) != 0) {
+        const std::string error = ErrnoText();
+        unlink(temporary.c_str());
+        throw XscreensaverListError("cannot replace " + user.Path + ": " + error);
+    }
+    return backup;
+}
+
+}  // namespace
+
+std::string AddToXscreensaver(const std::string& home, const std::vector<std::string>& defaultsFiles) {
+    const UserFile user = ReadUserFile(home);
     std::string defaultsName = defaultsFiles.empty() ? std::string() : defaultsFiles.front();
     std::optional<std::string> defaults;
     for (const std::string& candidate : defaultsFiles) {
-        if (!fs::exists(candidate, ec)) continue;
+        std::error_code ec;
+        if (!std::filesystem::exists(candidate, ec)) continue;
         defaultsName = candidate;
         defaults = ReadSmallFile(candidate);
         break;
     }
 
-    const std::optional<std::string> text = WithZarnekEntry(user, defaults, defaultsName);
-    if (!text) return path + " already lists zarnekstyle; nothing changed.";
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
-    std::string backup;
-    if (exists) {
-        backup = path + ".bak";
-        WriteFile(backup, *user, mode);
-    }
-    // Written aside and renamed over the file, so that xscreensaver never reads half of it.
-    const std::string temporary = path + ".zarnekstyle-new";
-    WriteFile(temporary, *text, mode);
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string error = ErrnoText();
-        unlink(temporary.c_str());
-        throw XscreensaverListError("cannot replace " + path + ": " + error);
-    }
+    const std::optional<std::string> text = WithZarnekEntry(user.Text, defaults, defaultsName);
+    if (!text) return user.Path + " already lists zarnekstyle; nothing changed.";
+    const std::string backup = Replace(user, *text);
     const std::string next = "; choose it in xscreensaver-settings.";
-    if (!exists) return "made " + path + " with the list of hacks of " + defaultsName + " and ZarnekStyle first in it" + next;
-    return "added ZarnekStyle first to the list of hacks in " + path + " (the file as it was: " + backup + ")" + next;
+    if (backup.empty())
+        return "made " + user.Path + " with the list of hacks of " + defaultsName + " and ZarnekStyle first in it" + next;
+    return "added ZarnekStyle first to the list of hacks in " + user.Path + " (the file as it was: " + backup + ")" +
+           next;
+}
+
+std::string RemoveFromXscreensaver(const std::string& home) {
+    const UserFile user = ReadUserFile(home);
+    bool removedChosen = false;
+    const std::optional<std::string> text =
+        user.Text ? WithoutZarnekEntry(*user.Text, &removedChosen) : std::nullopt;
+    if (!text) return user.Path + " does not list zarnekstyle; nothing changed.";
+    const std::string backup = Replace(user, *text);
+    std::string said = "took ZarnekStyle out of the list of hacks in " + user.Path + " (the file as it was: " + backup + ")";
+    if (removedChosen) said += "; it was the chosen saver: choose another in xscreensaver-settings";
+    return said + ".";
 }
 
 }  // namespace zarnek

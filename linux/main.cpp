@@ -52,13 +52,16 @@ int main(int argc, char** argv) {
         std::cout << (options.Help ? HelpText("zarnekstyle") : VersionText("zarnekstyle"));
         return 0;
     }
-    if (options.AddToXscreensaver) {
+    if (options.AddToXscreensaver || options.RemoveFromXscreensaver) {
         const std::string home = HomeFolder();
         if (home.empty()) return Fail("no home folder: HOME is not set");
         try {
             // Debian's xscreensaver reads its defaults from /etc; other systems keep them in /usr/share.
-            const std::string done = AddToXscreensaver(
-                home, {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"});
+            const std::string done =
+                options.AddToXscreensaver
+                    ? AddToXscreensaver(home, {"/etc/X11/app-defaults/XScreenSaver",
+                                               "/usr/share/X11/app-defaults/XScreenSaver"})
+                    : RemoveFromXscreensaver(home);
             std::cout << "zarnekstyle: " << done << "\n";
         } catch (const XscreensaverListError& e) {
             return Fail(e.what());

@@ -6,8 +6,10 @@
 # The files are the build's install (the program stripped, its xscreensaver settings, the manual
 # page, the desktop entry) with the documents Debian asks for; dpkg's own tools do the rest:
 # dpkg-shlibdeps finds the dependencies, dpkg-gencontrol writes the control file from
-# debian/control and debian/changelog, dpkg-deb builds the archive. Every run at one commit gives
-# the same bytes: times from the commit (SOURCE_DATE_EPOCH), owners root, modes set here.
+# debian/control and debian/changelog, dpkg-deb builds the archive. Every run from one source tree
+# gives the same bytes: times from the changelog's newest entry (SOURCE_DATE_EPOCH, as
+# dpkg-buildpackage takes it; no git needed), owners root, modes set here. debian/rules makes the
+# same package with dpkg-buildpackage.
 set -euo pipefail
 
 usage="usage: $0 --from BUILD_DIR --out DIR"
@@ -30,7 +32,7 @@ version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 project=$(sed -n 's/^project(ZarnekStyle VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ "${version%-*}" = "$project" ] ||
   { echo "debian/changelog's version $version is not project()'s $project: add a changelog entry" >&2; exit 1; }
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}
 arch=$(dpkg --print-architecture)
 
 work=$(mktemp -d)
@@ -56,6 +58,8 @@ chmod 0755 "$stage/usr/libexec/xscreensaver/zarnekstyle"
 cd "$work"
 mkdir -m 0755 "$stage/DEBIAN"
 dpkg-shlibdeps -Tdebian/zarnekstyle.substvars "$stage/usr/libexec/xscreensaver/zarnekstyle"
+# What debhelper would add: nothing for this package.
+echo "misc:Depends=" >>debian/zarnekstyle.substvars
 dpkg-gencontrol -pzarnekstyle -Tdebian/zarnekstyle.substvars -P"$stage"
 (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$stage/DEBIAN/md5sums"
 chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"

@@ -6,8 +6,9 @@
 
 Every byte of both follows from the inputs. The zip: entries in sorted order, each stamped with
 the commit's time (a zip stores local DOS times; this one holds UTC), mode 0644, no extra fields.
-The MSI: wixl runs with the clock stopped at the commit's time on files of that time, and its
-package code, which wixl draws at random, is then set from the version and the content. A
+The MSI, with the same files but SHA256SUMS: wixl runs with the clock stopped at the commit's time
+on files of that time; the program's version goes into its File row, and the package code, which
+wixl draws at random, is then set from the version and the content. A
 signature carries the commit's time as its signing time; only a time stamp from a server, asked
 for with --timestamp, differs between runs.
 """
@@ -15,6 +16,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -40,7 +42,7 @@ LICENSES = [
 ]
 # The derived font itself, which that licence asks to be passed on with the program that carries it.
 DIALOG_FONT = ("fonts/ZarnekStyleDialog.ttf", os.path.join(HERE, "..", "assets", "ZarnekStyleDialog.ttf"))
-# The glyph fonts, passed on as the dialog's is; the MSI installs them too (fonts/ beside README.txt).
+# The glyph fonts, passed on as the dialog's is.
 GLYPH_FONTS = [(f"fonts/{name}", os.path.join(HERE, "..", "assets", name))
                for name in ("ZarnekStyleRainKana.ttf", "ZarnekStyleRainLatin.ttf")]
 
@@ -55,11 +57,22 @@ def readme(args):
     guide = subprocess.run([args.guide_tool, "--text"], check=True, capture_output=True).stdout.decode("utf-8")
     with open(os.path.join(HERE, "README.txt.in"), encoding="utf-8") as f:
         text = f.read()
-    for name, value in (("VERSION", args.version), ("COMMIT", args.commit), ("SETTINGS_GUIDE", guide)):
+    for name, value in (("VERSION", args.version), ("MSI_VERSION", msi_version(args.version)),
+                        ("COMMIT", args.commit), ("SETTINGS_GUIDE", guide)):
         if "@" + name + "@" not in text:
             sys.exit(f"README.txt.in has no @{name}@")
         text = text.replace("@" + name + "@", value)
     return windows_text(text)
+
+
+def file_version(program):
+    """The version in a PE file's version resource (VS_FIXEDFILEINFO's file version), "a.b.c.d"."""
+    key = "VS_VERSION_INFO".encode("utf-16-le")
+    at = program.find(b"\xbd\x04\xef\xfe", program.find(key))  # the fixed part's signature follows the key
+    if program.find(key) < 0 or at < 0:
+        sys.exit("ZarnekStyle.scr has no version resource")
+    ms, ls = struct.unpack_from("<II", program, at + 8)
+    return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
 
 def msi_version(version):
@@ -102,18 +115,18 @@ class Signer:
 def build_msi(args, files, work):
     """The MSI from the same files as the zip, every input stamped with the commit's time."""
     version = msi_version(args.version)
-    inputs = {"ZarnekStyle.scr": files["ZarnekStyle.scr"], "LICENSE.txt": files["LICENSE.txt"],
-              "README.txt": files["README.txt"]}
+    # Every file of the zip but the list of sums, which checks the zip's own files.
+    installed = sorted(n for n in files if n != "SHA256SUMS")
+    inputs = {n: files[n] for n in installed}
     with open(os.path.join(ROOT, "assets", "ZarnekStyle.ico"), "rb") as f:
         inputs["ZarnekStyle.ico"] = f.read()
     with open(os.path.join(HERE, "ZarnekStyle.wxs"), "rb") as f:
         inputs["ZarnekStyle.wxs"] = f.read()
-    for name, _ in GLYPH_FONTS:
-        inputs[os.path.basename(name)] = files[name]
     folder = os.path.join(work, "msi")
     os.makedirs(folder)
     for name, data in inputs.items():
         path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
         os.utime(path, (int(args.epoch), int(args.epoch)))
@@ -129,14 +142,17 @@ def build_msi(args, files, work):
     clock = ["faketime", "-f", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(int(args.epoch)))]
     env = dict(os.environ, TZ="UTC")
     msi = os.path.join(folder, "ZarnekStyle.msi")
-    installed = ("ZarnekStyle.scr", "LICENSE.txt", "README.txt") + tuple(name for name, _ in GLYPH_FONTS)
     defines = {"Version": args.version, "ProductVersion": version, "ProductCode": product_code,
                "SizeKB": sum((len(files[n]) + 1023) // 1024 for n in installed),
-               "Scr": "ZarnekStyle.scr", "License": "LICENSE.txt", "Readme": "README.txt", "Icon": "ZarnekStyle.ico",
-               "LatinFont": "ZarnekStyleRainLatin.ttf", "KanaFont": "ZarnekStyleRainKana.ttf"}
+               "Scr": "ZarnekStyle.scr", "License": "LICENSE.txt", "Readme": "README.txt", "Icon": "ZarnekStyle.ico"}
     options = [a for name, value in defines.items() for a in ("-D", f"{name}={value}")]
     subprocess.run(clock + ["wixl", "-a", "x64", *options, "-o", msi, "ZarnekStyle.wxs"], check=True, cwd=folder,
                    env=env)
+    # wixl leaves the File table's Version empty: Windows Installer would take ZarnekStyle.scr for an
+    # unversioned file, which a repair or an upgrade replaces by its dates instead of its version.
+    subprocess.run(clock + ["msibuild", msi, "-q", "UPDATE `File` SET `Version` = '"
+                            + file_version(files["ZarnekStyle.scr"]) + "' WHERE `File` = 'ZarnekStyle.scr'"],
+                   check=True, env=env)
     subprocess.run(clock + ["msibuild", msi, "-s", f"ZarnekStyle {args.version}", "ZarnekStyle", "x64;1033",
                             "{" + package_code + "}"], check=True, env=env)
     with open(msi, "rb") as f:
@@ -176,6 +192,8 @@ def package(args, work):
     signer = Signer(args.sign, args.timestamp, args.epoch, work) if args.sign else None
     with open(args.scr, "rb") as f:
         files = {"ZarnekStyle.scr": f.read()}
+    if file_version(files["ZarnekStyle.scr"]) != args.version:
+        sys.exit(f"ZarnekStyle.scr is version {file_version(files['ZarnekStyle.scr'])}, not {args.version}")
     if signer:
         files["ZarnekStyle.scr"] = signer.sign(files["ZarnekStyle.scr"], ".scr")
     files["README.txt"] = readme(args)

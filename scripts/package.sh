@@ -2,7 +2,7 @@
 # Makes the release packages from one build: dist/ZarnekStyle-<version>-win64.zip (ZarnekStyle.scr,
 # the user's README.txt with the settings guide, LICENSE.txt, the fonts' licences and notices,
 # SHA256SUMS) and dist/ZarnekStyle-<version>-x64.msi (the same ZarnekStyle.scr for System32, with
-# README.txt and LICENSE.txt), writes each one's SHA-256 beside it (.sha256) and prints them. Every
+# the zip's other files but SHA256SUMS), writes each one's SHA-256 beside it (.sha256) and prints them. Every
 # run at one commit gives the same bytes: the version comes from project() in CMakeLists.txt, the
 # times from the commit. It also makes the Debian package of the X11 program,
 # dist/zarnekstyle_<version>_amd64.deb (packaging/make_deb.sh), and prints its hash.

@@ -9,6 +9,7 @@
 
 #include "common/MessageTexts.h"
 #include "common/Numeric.h"
+#include "common/Settings.h"
 #include "saver/FramePacer.h"
 #include "common/GlyphCodes.h"
 #include "common/LetterColors.h"
@@ -24,8 +25,11 @@
 namespace zarnek {
 namespace {
 
+// The run's error, and the settings that the dialog would repair: a value that the saver cannot
+// draw with lies outside the dialog's ranges.
 void ShowRunError(const std::exception& error) {
-    const std::wstring text = Widen(RunErrorText(error, "\r\n"));
+    const std::string outside = OutsideDialogText(SaverSettings);
+    const std::wstring text = Widen(RunErrorText(error, "\r\n") + (outside.empty() ? "" : "\r\n" + outside));
     MessageBoxW(nullptr, text.c_str(), Widen(kErrorCaption).c_str(), MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
 }
 

@@ -73,6 +73,20 @@ void FitClosedHeight(HWND list, int height) {
     }
 }
 
+// The width of a control's text in `font`, in pixels.
+int TextWidth(HWND control, HFONT font) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    WindowDC dc(control);
+    HGDIOBJ old = SelectObject(dc.get(), font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc.get(), old);
+    return size.cx;
+}
+
+constexpr double kTitlePoints = 21.75;
+
 // The character-class button for bit value 2 to the power i of `Character`.
 std::string CharButtonName(int i) { return "cheChar(" + std::to_string(i) + ")"; }
 
@@ -258,7 +272,7 @@ void SettingForm::FollowFocus(bool byKey) {
 void SettingForm::Layout(int dpi) {
     // The old fonts go only once no control uses them any more.
     UniqueFont ui = MakeFont(captionFace_.c_str(), 9, dpi);
-    UniqueFont title = MakeFont(titleFace_.c_str(), 21.75, dpi);
+    UniqueFont title = MakeFont(titleFace_.c_str(), kTitlePoints, dpi);
     UniqueFont version = MakeFont(titleFace_.c_str(), 9, dpi);
     UniqueFont button = MakeFont(titleFace_.c_str(), 9.75, dpi);
     for (const ControlSpec& c : DialogControls()) {
@@ -294,14 +308,40 @@ void SettingForm::WidenTitle() {
     SetWindowPos(Control("labTitle"), nullptr, 0, 0, client.right, title.bottom - title.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     titleWidened_ = true;
+    FitBanner();
+}
+
+void SettingForm::FitBanner() {
+    const int dpi = WindowDpi(hwnd_);
+    HWND title = Control("labTitle"), version = Control("labVersion");
+    // The version keeps its right edge and is as wide as its text: its black ground hides what
+    // lies under it.
+    const ControlSpec& design = FindControl("labVersion");
+    const int right = TwipsToPixels(design.Left + design.Width, dpi);
+    const int versionWidth = TextWidth(version, versionFont_.get()) + MulDiv(4, dpi, 96);
+    SetWindowPos(version, nullptr, right - versionWidth, TwipsToPixels(design.Top, dpi), versionWidth,
+                 TwipsToPixels(design.Height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    // The title, centred across the band, ends a gap before the version: in a face wider than the
+    // designed one it is drawn smaller.
+    RECT band;
+    GetClientRect(title, &band);
+    const int room = right - versionWidth - MulDiv(6, dpi, 96);
+    double points = kTitlePoints;
+    UniqueFont font = MakeFont(titleFace_.c_str(), points, dpi);
+    while ((band.right + TextWidth(title, font.get())) / 2 > room && points > kTitlePoints / 2) {
+        points -= 0.75;
+        font = MakeFont(titleFace_.c_str(), points, dpi);
+    }
+    SendMessageW(title, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    titleFont_ = std::move(font);
 }
 
 void SettingForm::OnLoad() {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
 
-    WidenTitle();
     SetWindowTextW(Control("labVersion"),
                    Widen(VersionCaption(kVersionMajor, kVersionMinor, kVersionRevision)).c_str());
+    WidenTitle();
 
     DialogValues shown = ShownValues(SaverSettings);
     Exchange(shown, false);

@@ -48,6 +48,9 @@ private:
     // Places every control and sets its font for `dpi` dots per inch.
     void Layout(int dpi);
     void WidenTitle();
+    // Fits the title and the version into the black band: the version as wide as its text, the
+    // title ending before it.
+    void FitBanner();
     void OnLoad();
     void OnClose();
     // One walk over the settings and their controls: shows `values` in the controls, or reads the

@@ -81,16 +81,25 @@ int Main(std::wstring_view commandLine) {
     IsWin95 = IsWindows95Name(versionName);
 
     RegistryStore store;
+    std::wstring_view args = ArgumentText(commandLine);
+    const StartMode mode = ModeOf(args);
     try {
-        SaverSettings = ReadSettings(store);
+        if (mode == StartMode::Settings) {
+            // The dialog is the way to repair a stored value: after the report it opens with the
+            // default in that value's place, and stores every value when it closes.
+            std::vector<ConversionError> failed;
+            SaverSettings = ReadSettings(store, failed);
+            for (const ConversionError& e : failed) ReportConversionError(store, e);
+        } else {
+            SaverSettings = ReadSettings(store);
+        }
     } catch (const ConversionError& e) {
         ReportConversionError(store, e);
         return 1;
     }
     MessageList = ReadMessages(store);
 
-    std::wstring_view args = ArgumentText(commandLine);
-    switch (ModeOf(args)) {
+    switch (mode) {
         case StartMode::Password:
             MessageBoxW(nullptr, Widen(kPasswordText).c_str(), Widen(kProgramTitle).c_str(), MB_OK | MB_ICONINFORMATION);
             return 0;

@@ -109,7 +109,7 @@ OwnWindow OpenOwnWindow(Display* display, int screen, const XVisualInfo& visual,
     attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
     own.Id = XCreateWindow(display, root, x, y, w, h, 0, visual.depth, InputOutput, visual.visual,
                            CWBackPixel | CWBorderPixel | CWColormap, &attributes);
-    XStoreName(display, own.Id, "ZarnekStyleSSMainForm");
+    XStoreName(display, own.Id, "ZarnekStyle");
     XClassHint hint{const_cast<char*>("zarnekstyle"), const_cast<char*>("ZarnekStyle")};
     XSetClassHint(display, own.Id, &hint);
     own.DeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);

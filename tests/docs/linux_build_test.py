@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The README's Linux build needs only its own package list: configured as there, on a machine
-without GoogleTest, Google Benchmark and MinGW-w64 (find_package and the compiler search told to
-find nothing), the project configures, its targets are the programs without any test or test
-build, and every library zarnekstyle links comes from a package of the README's list (or one
-that its development packages depend on).
+"""The README's Linux build needs only its own package list: configured with the README's options,
+on a machine without GoogleTest and Google Benchmark (find_package told to find nothing), the
+project configures, its targets are the programs without any test, test build or the Windows
+program (left out also where MinGW-w64 is installed, as it is here), and every library
+zarnekstyle links comes from a package of the README's list (or one that its development
+packages depend on).
 
 usage: linux_build_test.py SOURCE_DIR BUILD_DIR
 """
@@ -15,9 +16,13 @@ import sys
 
 source, build = sys.argv[1], os.path.join(sys.argv[2], "readme-linux-build")
 with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
-    listed = re.search(r"^sudo apt-get install (cmake .*)$", f.read(), re.M)
+    readme = f.read()
+listed = re.search(r"^sudo apt-get install (cmake .*)$", readme, re.M)
 if not listed:
     sys.exit("no `sudo apt-get install cmake ...` line in the README")
+configured = re.search(r"^cmake -S \. -B build/linux (.*)$", readme, re.M)
+if not configured:
+    sys.exit("no `cmake -S . -B build/linux ...` line in the README")
 packages = set(listed.group(1).split())
 
 
@@ -37,9 +42,9 @@ while pending:
                 pending.append(dependency)
 shutil.rmtree(build, ignore_errors=True)
 configure = subprocess.run(
-    ["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-     "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
-     "-DZARNEK_MINGW_CXX=ZARNEK_MINGW_CXX-NOTFOUND"], capture_output=True, text=True)
+    ["cmake", "-S", source, "-B", build, *configured.group(1).split(),
+     "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"],
+    capture_output=True, text=True)
 if configure.returncode != 0:
     sys.exit(f"the README's configure fails without the test packages:\n{configure.stdout}{configure.stderr}")
 targets = subprocess.run(["cmake", "--build", build, "--target", "help"], check=True, capture_output=True,

@@ -309,6 +309,7 @@ TEST(LinuxOptions, WhereItDraws) {
     EXPECT_TRUE(Parse({"-speed", "7", "--help"}).Help);
     EXPECT_TRUE(Parse({"--add-to-xscreensaver"}).AddToXscreensaver);
     EXPECT_THROW(Parse({"--add-to-xscreensaver=yes"}), OptionError);
+    EXPECT_TRUE(Parse({"-remove-from-xscreensaver"}).RemoveFromXscreensaver);
 }
 
 // A value for each placeholder the help rows name; a setting's the top of its range.
@@ -354,6 +355,20 @@ TEST(LinuxOptions, HelpRowsAreOptionsTheProgramTakes) {
     EXPECT_EQ(help.find("\n\n\n"), std::string::npos);
 }
 
+// Linux has no settings dialog and no preview; and wherever messages can be given, the text says
+// that they fall only at a message rate above 0 (the default is 0).
+TEST(LinuxOptions, TextsSpeakOfLinux) {
+    const std::string help = HelpText("zarnekstyle");
+    const std::string page = ManPage(HelpSections(), "1.2.3.4", "2026-12-13");
+    const std::string config = XscreensaverConfig();
+    for (const std::string* text : {&help, &page, &config}) {
+        for (const char* word : {"dialog", "preview", "Preview"}) EXPECT_EQ(text->find(word), std::string::npos) << word;
+    }
+    EXPECT_NE(help.find("only when -message-rate is above 0"), std::string::npos) << help;
+    EXPECT_NE(page.find("only when \\-message\\-rate is above 0"), std::string::npos);
+    EXPECT_NE(config.find("_label=\"Message (falls only when the message rate is above 0)\""), std::string::npos);
+}
+
 // The settings file takes its captions from kSettings, leaves out what cannot act under
 // xscreensaver, and offers the kinds and the frame rate as check boxes.
 TEST(LinuxOptions, ConfigShowsTheSettingsTableCaptions) {
@@ -388,10 +403,10 @@ TEST(LinuxOptions, ManPageKeepsTheTableAsText) {
     const std::vector<HelpSection> sections{
         {"Where", "Intro with -name=TEXT\n.so /etc/passwd",
          {{"-window-id ID", "full-screen, -50 to 300 unless -window-id\n'quoted\nback\\slash"}}}};
-    const std::string page = ManPage(sections, "1.2.3.4");
+    const std::string page = ManPage(sections, "1.2.3.4", "2026-12-13");
     for (const char* part : {"\\fB\\-window\\-id\\fR \\fIID\\fR\n", "full-screen, \\-50 to 300 unless \\-window\\-id\n",
                              "\\&'quoted\n", "back\\eslash\n", "Intro with \\-name=TEXT\n\\&.so /etc/passwd\n",
-                             "\"ZarnekStyle 1.2.3.4\""})
+                             ".TH ZARNEKSTYLE 6 \"2026-12-13\" \"ZarnekStyle 1.2.3.4\""})
         EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
     const std::set<std::string> requests{"\\\"", "TH", "SH", "SS", "PP", "TP", "B", "BR", "I", "IR", "RS", "RE"};
     std::istringstream lines(page);

@@ -1,5 +1,6 @@
 // The entry in the user's xscreensaver list: where it goes in each form the list takes, that it
-// goes in once, and the file's backup, mode, link and its replacement whole.
+// goes in once and comes out whole, that the saver the user chose stays chosen, and the file's
+// backup, mode, link and its replacement whole.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,9 @@ TEST(XscreensaverList, EntryGoesFirstIntoEachFormOfTheList) {
          "Programs:\t\\\n\t\t\t\t\"ZarnekStyle\" zarnekstyle --root\t    \\n\\\n\t\t\t\tmaze --root \\n\\\n qix --root\n"},
         {"empty list, no line end", "programs:",
          "programs:\t\\\n\t\t\t\t\"ZarnekStyle\" zarnekstyle --root\n"},
+        {"a backslash before a blank continues nothing",
+         "programs: maze \\ \nmode: one\n",
+         "programs:\t\\\n\t\t\t\t\"ZarnekStyle\" zarnekstyle --root\t    \\n\\\n\t\t\t\tmaze \\ \nmode: one\n"},
         {"a comment that looks like the key stays a comment",
          "# programs: xmatrix\nprograms: \\\n qix\n",
          "# programs: xmatrix\nprograms: \\\n\t\t\t\t\"ZarnekStyle\" zarnekstyle --root\t    \\n\\\n qix\n"},
@@ -102,6 +106,92 @@ TEST(XscreensaverList, AnEntryThatStartsTheProgramCountsInAnyForm) {
         {"", false},
     };
     for (auto [programs, listed] : cases) EXPECT_EQ(ListsZarnekstyle(programs), listed) << programs;
+}
+
+// As xscreensaver-settings writes the file after a saver was chosen in mode "one": the list counts
+// disabled entries, an entry over two lines counts once, a blank one not at all.
+constexpr std::string_view kChosen =
+    "mode:\t\tone\n"
+    "selected:\t2\n"
+    "programs:\t\t\\\n"
+    "\t\t\t\tmaze --root\t\\n\\\n"
+    "-\t\t\t\tqix --root\t\\n\\\n"
+    "\t\t\t\t\\n\\\n"
+    "  GL:\t\t\t\tdeco --root\t\\\n"
+    "\t\t\t\t  -count 3\t\\n\\\n"
+    "\t\t\t\tswirl --root\t\\n\\\n"
+    "\n"
+    "pointerHysteresis: 10\n";
+constexpr std::string_view kEntryLine = "\t\t\t\t\"ZarnekStyle\" zarnekstyle --root\t    \\n\\\n";
+
+std::string Replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string s(text);
+    s.replace(s.find(from), from.size(), to);
+    return s;
+}
+
+TEST(XscreensaverList, TheChosenSaverStaysChosenWhenTheEntryComesAndGoes) {
+    struct Case {
+        const char* name;
+        std::string_view selectedBefore, selectedAdded, selectedTakenOut = {};  // taken out: as before
+    };
+    const Case cases[] = {
+        {"a saver after a disabled entry, a blank one and one over two lines", "selected:\t2\n", "selected:\t3\n"},
+        {"the first", "selected: 0\n", "selected: 1\n"},
+        {"the last", "selected: 3\n", "selected: 4\n"},
+        {"none", "selected:\t-1\n", "selected:\t-1\n"},
+        {"just past the list, which stays past it", "selected:\t4\n", "selected:\t5\n", "selected:\t5\n"},
+        {"past the list", "selected:\t9\n", "selected:\t9\n"},
+        {"the greatest int", "selected:\t2147483647\n", "selected:\t2147483647\n"},
+        {"no number", "selected:\tdeco\n", "selected:\tdeco\n"},
+        {"past an int", "selected:\t99999999999999999999\n", "selected:\t99999999999999999999\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Replaced(kChosen, "selected:\t2\n", c.selectedBefore);
+        const auto added = WithZarnekEntry(before, kDefaults, "defaults");
+        ASSERT_TRUE(added);
+        EXPECT_EQ(*added, Replaced(Replaced(before, c.selectedBefore, c.selectedAdded), "\t\t\t\tmaze",
+                                   std::string(kEntryLine) + "\t\t\t\tmaze"));
+        bool removedChosen = true;
+        const std::string takenOut =
+            c.selectedTakenOut.empty() ? before : Replaced(before, c.selectedBefore, c.selectedTakenOut);
+        EXPECT_EQ(WithoutZarnekEntry(*added, &removedChosen), takenOut) << "taken out, the file is as it was";
+        EXPECT_FALSE(removedChosen);
+    }
+
+    // Without a list of its own the file's choice was a place in the system's list.
+    const auto added = WithZarnekEntry("mode: one\nselected: 1\n", kDefaults, "defaults");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, "mode: one\nselected: 2\n\n" + std::string(kProgramsOfDefaults));
+}
+
+TEST(XscreensaverList, EveryEntryThatStartsTheProgramComesOut) {
+    struct Case {
+        const char* name;
+        std::string_view user, expected;
+        bool removedChosen;
+    };
+    const Case cases[] = {
+        {"disabled, with a path, and last without a separator, around the chosen saver",
+         "programs: \\\n maze \\n\\\n- zarnekstyle -root \\n\\\n qix \\n\\\n"
+         " \"Rain\" /usr/libexec/xscreensaver/zarnekstyle --root\nselected: 2\nmode: one\n",
+         "programs: \\\n maze \\n\\\n qix \\n\\\n\nselected: 1\nmode: one\n", false},
+        {"the chosen saver itself, on the key's line",
+         "selected: 0\nPrograms: zarnekstyle --root \\n\\\n qix\n", "selected: -1\nPrograms: qix\n", true},
+        {"between entries of one line", "programs: maze \\n zarnekstyle \\n qix", "programs: maze \\n qix", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool removedChosen = !c.removedChosen;
+        const auto removed = WithoutZarnekEntry(c.user, &removedChosen);
+        ASSERT_TRUE(removed);
+        EXPECT_EQ(*removed, c.expected);
+        EXPECT_EQ(removedChosen, c.removedChosen);
+        EXPECT_FALSE(WithoutZarnekEntry(*removed)) << "a second run changes nothing";
+    }
+    EXPECT_FALSE(WithoutZarnekEntry("mode: one\n# programs: zarnekstyle\n")) << "no list";
+    EXPECT_FALSE(WithoutZarnekEntry("programs: \"zarnekstyle\" xmatrix --root\n"));
 }
 
 class XscreensaverFile : public ::testing::Test {
@@ -180,6 +270,29 @@ TEST_F(XscreensaverFile, LinkedFileIsEditedWhereItLies) {
     EXPECT_TRUE(fs::is_symlink(home_ / ".xscreensaver"));
     EXPECT_FALSE(WithZarnekEntry(Read(home_ / "dotfiles" / "xscreensaver"), std::nullopt, "")) << "listed there";
     EXPECT_TRUE(fs::exists(home_ / "dotfiles" / "xscreensaver.bak"));
+}
+
+TEST_F(XscreensaverFile, TakenOutKeepingABackup) {
+    const fs::path file = home_ / ".xscreensaver";
+    EXPECT_EQ(RemoveFromXscreensaver(home_.string()), file.string() + " does not list zarnekstyle; nothing changed.");
+    EXPECT_FALSE(fs::exists(file)) << "no file is made to take nothing out of";
+
+    Write(file, kChosen);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    Add();
+    const std::string added = Read(file);
+    EXPECT_EQ(RemoveFromXscreensaver(home_.string()),
+              "took ZarnekStyle out of the list of hacks in " + file.string() + " (the file as it was: " +
+                  file.string() + ".bak).");
+    EXPECT_EQ(Read(file), kChosen);
+    EXPECT_EQ(Read(home_ / ".xscreensaver.bak"), added);
+    EXPECT_EQ(Mode(file), 0600u);
+
+    Write(file, Replaced(added, "selected:\t3", "selected:\t0"));
+    EXPECT_NE(RemoveFromXscreensaver(home_.string()).find("; it was the chosen saver: choose another in "
+                                                          "xscreensaver-settings."),
+              std::string::npos);
+    EXPECT_EQ(Read(file), Replaced(kChosen, "selected:\t2", "selected:\t-1"));
 }
 
 TEST_F(XscreensaverFile, UnreadableFileOrFolderIsAnError) {

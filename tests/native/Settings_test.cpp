@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "Fakes.h"
 #include "common/GlyphCodes.h"
 
@@ -134,6 +138,32 @@ TEST(ReadSettings, ReportsTheFirstBadKeyInReadingOrder) {
     }
 }
 
+TEST(ReadSettings, ForTheDialogKeepsTheDefaultOfEachBadValueAndListsItsError) {
+    MemoryStore store;
+    for (auto [k, v] : {std::pair{"Speed", "fast"}, {"Volume", "250"}, {"Alpha", ""}, {"Monitors", "each"},
+                        {"LetterWidth", "-5"}})
+        store.Write("Settings", k, v);
+    std::vector<ConversionError> failed;
+    const SaverSettingsRecord s = ReadSettings(store, failed);
+    const SaverSettingsRecord defaults;
+    EXPECT_EQ(s.Speed, defaults.Speed);
+    EXPECT_EQ(s.Alpha, defaults.Alpha);
+    EXPECT_EQ(s.Monitors, defaults.Monitors);
+    EXPECT_EQ(s.Volume, 2.5f) << "the values that convert are read";
+    EXPECT_EQ(s.LetterWidth, -5);
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const ConversionError& e : failed) listed.emplace_back(e.Key(), e.Text());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{{"Alpha", ""}, {"Speed", "fast"},
+                                                                        {"Monitors", "each"}}))
+        << "in the order of reading";
+    EXPECT_EQ(store.sections["Settings"].size(), 5u) << "reading never writes";
+
+    std::vector<ConversionError> none;
+    MemoryStore good;
+    ReadSettings(good, none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(ReadMessages, KeepsListedOrderOfPrintableMsgLines) {
     MemoryStore store;
     store.Write("Messages", "dummy", "dummy");
@@ -211,6 +241,35 @@ TEST(SaveSettings, WritesEveryKeyInOrderAndReadsBack) {
     v[SettingIndex("Character")] = 15;
     SaveSettings(store, v);
     EXPECT_EQ(store.Read("Settings", "Character", ""), "15");
+}
+
+TEST(OutsideDialogText, NamesEachSettingBeyondTheDialogsRangeWithTheRange) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> stored;
+        std::string text;
+    };
+    const std::string repair = ". The settings dialog repairs them: open it and close it.";
+    const Case cases[] = {
+        // The dialog's own ends, flags and lists never count.
+        {{}, ""},
+        {{{"LetterWidth", "4"}, {"LetterHeight", "32"}, {"Speed", "-50"}, {"Volume", "700"}, {"Character", "0"},
+          {"RowLength", "2000"}, {"Monitors", "7"}, {"Alpha", "False"}},
+         ""},
+        {{{"LetterWidth", "-5"}, {"LetterHeight", "0"}},
+         "Outside the settings dialog's ranges: LetterWidth = -5 (4 to 32), LetterHeight = 0 (4 to 32)" + repair},
+        // Hundredths as stored, rounded as the dialog's bar rounds them.
+        {{{"Speed", "300.4"}, {"Volume", "700.6"}}, "Outside the settings dialog's ranges: Volume = 701 (0 to 700)" + repair},
+        {{{"Speed", "-1e30"}}, "Outside the settings dialog's ranges: Speed = -1e+30 (-50 to 300)" + repair},
+        {{{"Character", "16"}, {"RowLength", "2147483647"}},
+         "Outside the settings dialog's ranges: Character = 16 (0 to 15), RowLength = 2147483647 (0 to 2000)" +
+             repair},
+    };
+    for (const Case& c : cases) {
+        MemoryStore store;
+        for (const auto& [key, value] : c.stored) store.Write("Settings", key, value);
+        const SaverSettingsRecord s = ReadSettings(store);
+        EXPECT_EQ(OutsideDialogText(s), c.text);
+    }
 }
 
 TEST(IsPrintableText, OnlyCodes32To126) {

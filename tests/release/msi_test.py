@@ -4,11 +4,11 @@
     msi_test.py install|upgrade|uninstall SOURCE_DIR BUILD_DIR
 
     install    msiexec /i /qn: ZarnekStyle.scr in system32, equal to the build, LICENSE.txt,
-               README.txt and the glyph fonts (fonts/) under Program Files, one Apps & features entry with the name, version,
+               README.txt, the fonts' licences and the derived fonts under Program Files, one Apps & features entry with the name, version,
                publisher, icon and size; the installed saver runs /s from there; the same package
                installed again puts back a deleted file.
     upgrade    over an MSI built here with an older version in a field MSI compares (3.4.0.2, as
-               3.4.2): one entry and the new file; that older MSI over the newer is refused (1603)
+               3.4.2, around a program of that version): one entry and the new file; that older MSI over the newer is refused (1603)
                and changes nothing (release_test.py checks the message it gives); a newer one
                while the installed saver runs ends with 3010 and replaces the file at the restart.
     uninstall  msiexec /x /qn: the files and the entry are gone, the user's settings stay.
@@ -19,6 +19,7 @@ run writes a verbose log (/l*v) into the case's folder.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -26,6 +27,10 @@ import time
 WINE = "/usr/lib/wine/wine64"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SETTINGS = r"HKCU\Software\ZarnekStyleSSVersion3byqel\Settings"
+# What the MSI puts under Program Files\ZarnekStyle.
+DOCUMENTS = ["LICENSE.txt", "README.txt", "fonts/ZarnekStyleDialog.ttf", "fonts/ZarnekStyleRainKana.ttf",
+             "fonts/ZarnekStyleRainLatin.ttf", "licenses/DejaVu-copyright.txt", "licenses/IPAfont-copyright.txt",
+             "licenses/IPAfont-readme.txt", "licenses/ZarnekStyleDialog-font.txt", "licenses/ZarnekStyleRain-fonts.txt"]
 
 failures = []
 
@@ -106,6 +111,15 @@ class Prefix:
         return os.path.join(self.drive_c, "Program Files", "ZarnekStyle")
 
 
+def with_version(program, version):
+    """The program with another version in its version resource's fixed part, as another build of
+    that version has."""
+    at = program.find(b"\xbd\x04\xef\xfe", program.find("VS_VERSION_INFO".encode("utf-16-le")))
+    a, b, c, d = (int(f) for f in version.split("."))
+    numbers = struct.pack("<IIII", a << 16 | b, c << 16 | d, a << 16 | b, c << 16 | d)
+    return program[:at + 8] + numbers + program[at + 24:]
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -132,10 +146,9 @@ def install(prefix, msi, built, source):
     check(code == 0, f"a silent install ends with 0 (got {code})")
     installed = prefix.system_file()
     check(os.path.exists(installed) and read(installed) == built, "system32 holds ZarnekStyle.scr as built")
-    documents = ["LICENSE.txt", "README.txt", os.path.join("fonts", "ZarnekStyleRainLatin.ttf"),
-                 os.path.join("fonts", "ZarnekStyleRainKana.ttf")]
-    for name in documents:
-        check(os.path.exists(os.path.join(prefix.documents(), name)), f"{name} under Program Files\\ZarnekStyle")
+    documents = [os.path.join(prefix.documents(), *name.split("/")) for name in DOCUMENTS]
+    for name, path in zip(DOCUMENTS, documents):
+        check(os.path.exists(path), f"{name} under Program Files\\ZarnekStyle")
     entries = prefix.entries()
     check(len(entries) == 1, f"one Apps & features entry: {entries}")
     if entries:
@@ -143,8 +156,7 @@ def install(prefix, msi, built, source):
         check(entry.get("DisplayVersion") == "3.4.3", f"the entry's version 3.4.3: {entry.get('DisplayVersion')}")
         check(entry.get("Publisher") == "ZarnekStyle", f"the entry's publisher: {entry.get('Publisher')}")
         # Wine writes the size the package states (ARPSIZE) as Size; Windows computes EstimatedSize.
-        size_kb = sum((os.path.getsize(f) + 1023) // 1024 for f in
-                      [installed] + [os.path.join(prefix.documents(), name) for name in documents])
+        size_kb = sum((os.path.getsize(f) + 1023) // 1024 for f in [installed, *documents] if os.path.exists(f))
         check(entry.get("Size") == str(size_kb), f"the entry's size, {size_kb} KB: {entry.get('Size')}")
     # Apps & features takes an installed product's icon from its registration.
     products = prefix.entries(r"HKLM\Software\Classes\Installer\Products", "ProductName")
@@ -169,7 +181,7 @@ def install(prefix, msi, built, source):
 def upgrade(prefix, msi, built, source, work):
     older_scr = os.path.join(work, "older.scr")
     with open(older_scr, "wb") as f:
-        f.write(built + b"an older build")
+        f.write(with_version(built, "3.4.0.2") + b"an older build")
     older = package(source, prefix.build, os.path.join(work, "older"), scr=older_scr, version="3.4.0.2")
 
     code, _ = prefix.msiexec("/i", windows_path(older), "/qn")
@@ -190,7 +202,7 @@ def upgrade(prefix, msi, built, source, work):
     # An upgrade while the installed saver runs: the file in use is replaced at the next restart.
     newer_scr = os.path.join(work, "newer.scr")
     with open(newer_scr, "wb") as f:
-        f.write(built + b"a newer build")
+        f.write(with_version(built, "3.4.0.4") + b"a newer build")
     newer = package(source, prefix.build, os.path.join(work, "newer"), scr=newer_scr, version="3.4.0.4")
     saver = subprocess.Popen([WINE, r"C:\windows\system32\ZarnekStyle.scr", "/s"], env=prefix.env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

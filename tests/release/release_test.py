@@ -17,6 +17,7 @@ import hashlib
 import io
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -80,8 +81,11 @@ def rebuild(source, build):
     shutil.copytree(source, copy, ignore=shutil.ignore_patterns("build", "dist", ".git"))
     other = os.path.join(root, "another build")
     toolchain = os.path.join(copy, "cmake", "mingw-w64-x86_64.cmake")
+    # The copy has no git history: the commit's time, which the PE header carries, comes as a
+    # source archive's builder gives it.
     subprocess.run(["cmake", "-S", copy, "-B", other, f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
-                    "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL)
+                    "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, SOURCE_DATE_EPOCH=str(commit_time(source))))
     started = time.monotonic()
     subprocess.run(["cmake", "--build", other, "--target", "ZarnekStyle", "-j2"], check=True,
                    stdout=subprocess.DEVNULL)
@@ -98,6 +102,18 @@ def sha256(path_or_bytes):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+def commit_time(source):
+    return int(subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"], check=True, capture_output=True,
+                              text=True).stdout)
+
+
+def pe_time_stamp(program):
+    """The TimeDateStamp of a PE file's COFF header."""
+    (header,) = struct.unpack_from("<I", program, 0x3C)
+    check(program[header:header + 4] == b"PE\0\0", "a PE file")
+    return struct.unpack_from("<I", program, header + 8)[0]
+
+
 def project_version(source):
     return subprocess.run(["sed", "-n", r"s/^project(ZarnekStyle VERSION \([0-9.]*\) .*/\1/p",
                            os.path.join(source, "CMakeLists.txt")], check=True, capture_output=True,
@@ -112,9 +128,8 @@ def package(source, build):
     runs = [os.path.join(out, name) for out in outs]
     check_msi(os.path.join(outs[0], msi_name), version, build, source)
 
-    commit_time = int(subprocess.run(["git", "-C", source, "log", "-1", "--format=%ct"], check=True,
-                                     capture_output=True, text=True).stdout)
-    t = time.gmtime(commit_time)
+    committed = commit_time(source)
+    t = time.gmtime(committed)
     stamp = (*t[:5], t[5] // 2 * 2)  # a zip keeps seconds in steps of two
     with zipfile.ZipFile(runs[0]) as z:
         infos = z.infolist()
@@ -129,6 +144,8 @@ def package(source, build):
           "SHA256SUMS lists every other file with its hash")
     check(files["ZarnekStyle.scr"] == open(os.path.join(build, "windows", "ZarnekStyle.scr"), "rb").read(),
           "the packaged ZarnekStyle.scr is the built one")
+    check(pe_time_stamp(files["ZarnekStyle.scr"]) == committed,
+          f"ZarnekStyle.scr's PE time stamp {pe_time_stamp(files['ZarnekStyle.scr'])} is the commit's, {committed}")
 
     for n in EXPECTED_FILES:
         if n.endswith(".txt"):
@@ -143,7 +160,9 @@ def package(source, build):
                  'reg delete "HKCU\\Software\\ZarnekStyleSSVersion3byqel" /f', "64-bit", "/p <window>",
                  "scripts/package.sh", f"msiexec /i ZarnekStyle-{version}-x64.msi /qn", "msiexec /x", "3010",
                  "1603", "Notepad", "administrator", "MIT License", "LICENSE.txt", "REG_SZ", "Escape",
-                 "Screen saver timeout", "Password protect the screen saver"):
+                 "Screen saver timeout", "Password protect the screen saver", "fonts\\", "run it as each user",
+                 "runs as SYSTEM writes SYSTEM's own settings", f"version {version}", "VER.{0}.{1}.{3}".format(
+                     *version.split("."))):
         check(part in readme, f"README.txt mentions {part}")
     check("MIT License" in files["LICENSE.txt"].decode("utf-8-sig"), "the program's own licence")
     check("Bitstream" in files["licenses/DejaVu-copyright.txt"].decode("utf-8-sig"), "the DejaVu notice")
@@ -209,14 +228,18 @@ def check_msi(msi, version, build, source):
     check("MIT License" in properties.get("ARPCOMMENTS", ""), "Apps & features names the licence")
     summary = subprocess.run(["msiinfo", "suminfo", msi], check=True, capture_output=True, text=True).stdout
     check("Template: x64;1033" in summary and "MIT License" in summary, f"an x64 package naming its licence: {summary}")
-    files = {row[2].split("|")[-1]: row[1] for row in msi_table(msi, "File")}
+    file_rows = msi_table(msi, "File")
+    files = {row[2].split("|")[-1]: row[1] for row in file_rows}
     components = {row[0]: row[2] for row in msi_table(msi, "Component")}
-    check(sorted(files) == ["LICENSE.txt", "README.txt", "ZarnekStyle.scr", "ZarnekStyleRainKana.ttf",
-                            "ZarnekStyleRainLatin.ttf"], f"the MSI's files: {sorted(files)}")
+    folders = {row[0]: row[2].split("|")[-1] for row in msi_table(msi, "Directory")}
+    placed = sorted(("" if components.get(c) == "DocFolder" else folders.get(components.get(c), "?") + "/") + n
+                    for n, c in files.items() if n != "ZarnekStyle.scr")
+    check(placed == sorted(n for n in EXPECTED_FILES if n not in ("SHA256SUMS", "ZarnekStyle.scr")),
+          f"the MSI installs the zip's files beside the program, the licences and the derived font too: {placed}")
     check(components.get(files.get("ZarnekStyle.scr")) == "System64Folder", "ZarnekStyle.scr goes to System32")
-    directories = {row[0]: (row[1], row[2].split("|")[-1]) for row in msi_table(msi, "Directory")}
-    for font in ("ZarnekStyleRainKana.ttf", "ZarnekStyleRainLatin.ttf"):
-        check(directories.get(components.get(files.get(font)), ("", ""))[1] == "fonts", f"{font} goes to fonts")
+    versions = {row[2].split("|")[-1]: row[4] for row in file_rows}
+    check(versions.get("ZarnekStyle.scr") == version, f"the File table gives ZarnekStyle.scr its version {version}: "
+          f"{versions.get('ZarnekStyle.scr')!r}")
     check(["NOT WIX_DOWNGRADE_DETECTED", "A newer version of ZarnekStyle is already installed. Uninstall it first to "
            "install this older one."] in msi_table(msi, "LaunchCondition"), "a downgrade is refused with a message")
     sequence = {row[0]: int(row[2]) for row in msi_table(msi, "InstallExecuteSequence")}

@@ -163,6 +163,36 @@ Screenshot PaintedShotOf(HWND dialog, const std::vector<Caption>& captions) {
     }
 }
 
+// The black band: the green title, whole and centred, ends before the white version begins, in
+// whatever face this system draws them.
+void ExpectWholeTitleBeforeVersion(const Screenshot& shot, HWND dialog) {
+    // Read now, with the dialog shown as in the picture.
+    auto place = [&](const std::string& name) {
+        for (const Caption& c : CaptionsOf(dialog))
+            if (c.name == name) return c.place;
+        return RECT{};
+    };
+    const RECT band = place("labTitle");
+    int titleLeft = band.right, titleRight = -1, versionLeft = band.right;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x) {
+            const uint32_t p = shot.At(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (g >= 96 && r < g / 2 && b < g / 2) {
+                titleLeft = std::min(titleLeft, x);
+                titleRight = std::max(titleRight, x);
+            } else if (r >= 96 && g >= 96 && b >= 96) {
+                versionLeft = std::min(versionLeft, x);
+            }
+        }
+    ASSERT_GE(titleRight, titleLeft) << "no title drawn";
+    EXPECT_LT(titleRight, versionLeft) << "the title's last letter runs into the version";
+    EXPECT_LT(titleRight, place("labVersion").left) << "the title's last letter lies under the version";
+    EXPECT_NEAR(titleLeft + titleRight + 1, shot.Width, 4) << "the title is whole and centred";
+    std::printf("title from %d to %d, version from %d, in a band %ld wide\n", titleLeft, titleRight, versionLeft,
+                band.right - band.left);
+}
+
 TEST(DialogReading, EveryCaptionDrawsAsInTheJapaneseReference) {
     const std::wstring shotPath = Environment(L"ZARNEK_DIALOG_SHOT");
     ASSERT_FALSE(shotPath.empty()) << "run by CTest, which names the picture's place";
@@ -176,6 +206,7 @@ TEST(DialogReading, EveryCaptionDrawsAsInTheJapaneseReference) {
     ASSERT_TRUE(dialog);
     const std::vector<Caption> captions = CaptionsOf(dialog);
     const Screenshot shot = PaintedShotOf(dialog, captions);
+    ExpectWholeTitleBeforeVersion(shot, dialog);
     Save(shot, shotPath);
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));

@@ -20,11 +20,11 @@ VersionResource::VersionResource(const std::wstring& path) : info_(GetFileVersio
         fixed_ = nullptr;
 }
 
-std::wstring VersionResource::String(const wchar_t* name) const {
+std::wstring VersionResource::String(const wchar_t* name, const wchar_t* block) const {
     if (!Found()) return L"<none>";
     wchar_t* value = nullptr;
     UINT length = 0;
-    const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\") + block + L"\\" + name;
     if (!VerQueryValueW(info_.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) return L"<none>";
     return std::wstring(value, length ? length - 1 : 0);
 }

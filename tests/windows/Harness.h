@@ -31,8 +31,9 @@ public:
     explicit VersionResource(const std::wstring& path);
     bool Found() const { return fixed_ != nullptr; }
     const VS_FIXEDFILEINFO& Fixed() const { return *fixed_; }
-    // "<none>" for a string the resource lacks.
-    std::wstring String(const wchar_t* name) const;
+    const void* Data() const { return info_.data(); }
+    // "<none>" for a string the resource lacks; `block` names its language and code page.
+    std::wstring String(const wchar_t* name, const wchar_t* block = L"041104B0") const;
 
 private:
     std::vector<BYTE> info_;

@@ -9,6 +9,8 @@
 
 #include "Harness.h"
 #include "windows/SSForm.h"
+#include "windows/SettingForm.h"
+#include "windows/WideText.h"
 #include "windows/clsDC.h"
 #include "windows/resource.h"
 
@@ -225,23 +227,29 @@ TEST_F(FullScreen, StoredMessagesFallAsHighlightedLetters) {
     ExpectEndsCleanly(saver);
 }
 
-// Each stored value either runs or shows the run's error box; the process always ends.
+// Each stored value either runs or shows the run's error box, which names the settings outside the
+// dialog's ranges; the process always ends.
 TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
     struct Case { const wchar_t* key; const wchar_t* value; const wchar_t* error; };
+    const std::wstring repair = L". The settings dialog repairs them: open it and close it.";
     for (auto c : {Case{L"LetterWidth", L"0", L"Division by zero"},
                    Case{L"LetterHeight", L"-3", L"Subscript out of range"},
                    Case{L"Character", L"16", L"Invalid procedure call or argument"},
                    Case{L"Volume", L"100000", nullptr}, Case{L"RowLength", L"2147483647", nullptr},
                    Case{L"Speed", L"-1000", nullptr}, Case{L"ChangeSpeed", L"-5", nullptr}}) {
-        SCOPED_TRACE(::testing::Message() << "key " << std::string(c.key, c.key + wcslen(c.key)));
+        const std::wstring key = c.key, value = c.value;
+        SCOPED_TRACE(::testing::Message() << "key " << std::string(key.begin(), key.end()));
         ClearStore();
-        WriteSetting(L"Settings", c.key, c.value);
+        WriteSetting(L"Settings", key, value);
         SaverProcess saver(L"/s");
         if (c.error) {
             HWND box = saver.WaitForMessageBox();
             ASSERT_TRUE(box);
             EXPECT_EQ(TextOf(box), L"エラー");
-            EXPECT_EQ(MessageBoxText(box), L"Error - InitSS\r\n" + std::wstring(c.error));
+            const std::wstring range = key == L"Character" ? L"0 to 15" : L"4 to 32";
+            EXPECT_EQ(MessageBoxText(box), L"Error - InitSS\r\n" + std::wstring(c.error) +
+                                               L"\r\nOutside the settings dialog's ranges: " + key + L" = " + value +
+                                               L" (" + range + L")" + repair);
             EXPECT_TRUE(MessageBoxHasIcon(box));
             PressOk(box);
             auto code = saver.WaitForExit(5000);
@@ -255,6 +263,41 @@ TEST_F(FullScreen, BadStoredSettingsRunOrShowTheErrorBox) {
             EXPECT_EQ(saver.WaitForExit(10000), std::optional<DWORD>(0));
         }
     }
+}
+
+// The way out that the error box names: the dialog, opened and closed, stores values it can draw with.
+TEST_F(FullScreen, TheErrorBoxNamesEverySettingOutsideTheDialogAndTheDialogRepairsThem) {
+    ClearStore();
+    WriteSetting(L"Settings", L"LetterWidth", L"-5");
+    WriteSetting(L"Settings", L"LetterHeight", L"0");
+    {
+        SaverProcess saver(L"/s");
+        HWND box = saver.WaitForMessageBox();
+        ASSERT_TRUE(box);
+        const std::wstring text = MessageBoxText(box);
+        // The system's text first, whichever of the two settings the run trips on.
+        const std::wstring line = L"\r\nOutside the settings dialog's ranges: LetterWidth = -5 (4 to 32), LetterHeight "
+                                  L"= 0 (4 to 32). The settings dialog repairs them: open it and close it.";
+        EXPECT_TRUE(text == L"Error - InitSS\r\nDivision by zero" + line ||
+                    text == L"Error - InitSS\r\nSubscript out of range" + line)
+            << Narrow(text);
+        PressOk(box);
+        EXPECT_EQ(saver.WaitForExit(5000), std::optional<DWORD>(1));
+    }
+    {
+        SaverProcess dialog(L"/c");
+        HWND form = dialog.WaitForWindow([](HWND w) { return ClassOf(w) == SettingForm::kClassName && IsWindowVisible(w); });
+        ASSERT_TRUE(form);
+        PostMessageW(form, WM_CLOSE, 0, 0);
+        EXPECT_EQ(dialog.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
+    }
+    EXPECT_EQ(ReadSetting(L"Settings", L"LetterWidth"), std::optional<std::wstring>(L"4"));
+    EXPECT_EQ(ReadSetting(L"Settings", L"LetterHeight"), std::optional<std::wstring>(L"4"));
+    SaverProcess saver(L"/s");
+    ASSERT_TRUE(saver.WaitForFullScreenWindow());
+    EXPECT_FALSE(saver.WaitForMessageBox(0));
+    PressKey(VK_ESCAPE);
+    ExpectEndsCleanly(saver);
 }
 
 // Stored values far beyond the dialog's take seconds to set up and seconds a frame: millions of

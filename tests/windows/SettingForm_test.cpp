@@ -116,9 +116,14 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
                 EXPECT_EQ(TextOf(c), Widen(design.Text));
             }
             RECT r = PlaceInClient(c);
-            EXPECT_EQ(r.left, TwipsToPixels(design.Left, 96));
+            if (name == "labVersion") {  // as wide as its text, at the designed right edge
+                EXPECT_EQ(r.right, TwipsToPixels(design.Left + design.Width, 96));
+                EXPECT_GT(r.left, TwipsToPixels(design.Left, 96));
+            } else {
+                EXPECT_EQ(r.left, TwipsToPixels(design.Left, 96));
+                EXPECT_EQ(r.right - r.left, name == "labTitle" ? 480 : TwipsToPixels(design.Width, 96));
+            }
             EXPECT_EQ(r.top, TwipsToPixels(design.Top, 96));
-            EXPECT_EQ(r.right - r.left, name == "labTitle" ? 480 : TwipsToPixels(design.Width, 96));
             EXPECT_EQ(r.bottom - r.top, TwipsToPixels(design.Height, 96));
             EXPECT_TRUE(IsWindowEnabled(c));
             LONG s = GetWindowLongW(c, GWL_STYLE);

@@ -10,6 +10,7 @@
 #include "Harness.h"
 #include "windows/SSForm.h"
 #include "windows/SettingForm.h"
+#include "windows/WideText.h"
 
 namespace zarnek::testing {
 namespace {
@@ -95,6 +96,43 @@ TEST(Startup, StoredValueThatDoesNotConvertIsReportedAndChangesNothing) {
     }
 }
 
+// The dialog is the way out: it reports each value, opens with the defaults in their places and
+// stores values that convert when it closes.
+TEST(Startup, SettingsDialogReportsAStoredValueThatDoesNotConvertThenOpensWithTheDefault) {
+    ClearStore();
+    WriteSetting(L"Settings", L"LetterWidth", L"abc");
+    WriteSetting(L"Settings", L"Alpha", L"");
+    WriteSetting(L"Settings", L"FillRate", L"20");
+    SaverProcess saver(L"/c");
+    for (const wchar_t* key : {L"Alpha", L"LetterWidth"}) {  // in the order of reading
+        HWND box = saver.WaitForMessageBox();
+        ASSERT_TRUE(box) << Narrow(key);
+        const std::wstring text = MessageBoxText(box);
+        EXPECT_NE(text.find(std::wstring(L"The stored setting ") + key + L" = "), std::wstring::npos) << Narrow(text);
+        EXPECT_FALSE(FindWindowW(SettingForm::kClassName, nullptr)) << "the dialog waits for the box";
+        PressOk(box);
+        ASSERT_TRUE(WaitFor([&] { return IsWindow(box) ? HWND{} : GetDesktopWindow(); })) << "the box closes";
+    }
+    HWND dialog = saver.WaitForWindow(
+        [](HWND w) { return ClassOf(w) == SettingForm::kClassName && IsWindowVisible(w); });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(SendMessageW(FindWindowExW(dialog, nullptr, L"Button", L"アルファブレンディングを使用する"), BM_GETCHECK, 0, 0),
+              BST_CHECKED)
+        << "Alpha's default";
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadSetting(L"Settings", L"LetterWidth"), std::optional<std::wstring>(L"16"));
+    EXPECT_EQ(ReadSetting(L"Settings", L"Alpha"), std::optional<std::wstring>(L"True"));
+    EXPECT_EQ(ReadSetting(L"Settings", L"FillRate"), std::optional<std::wstring>(L"20")) << "a good value is kept";
+
+    // Repaired: nothing to report any more.
+    SaverProcess again(L"/s");
+    EXPECT_TRUE(again.WaitForFullScreenWindow());
+    EXPECT_FALSE(again.WaitForMessageBox(0));
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(again.WaitForExit(10000), std::optional<DWORD>(0));
+}
+
 TEST(Startup, PreviewHandleThatNamesNoWindowEndsQuietly) {
     for (const wchar_t* args : {L"/p abc", L"/p 99999999999999999999", L"/p -5", L"/p:1234", L"/p"}) {
         SaverProcess saver(args);
@@ -122,6 +160,18 @@ TEST(Startup, ProgramFileCarriesVersionNameAndIcon) {
     EXPECT_EQ(version.String(L"OriginalFilename"), L"ZarnekStyle.scr");
     EXPECT_EQ(version.String(L"FileDescription"), L"ZarnekStyle スクリーンセーバー");
     EXPECT_NE(version.String(L"LegalCopyright").find(L"MIT License"), std::wstring::npos);
+    // An English block beside the Japanese one, listed after it.
+    for (const wchar_t* name : {L"ProductName", L"InternalName", L"OriginalFilename", L"FileVersion", L"LegalCopyright"})
+        EXPECT_EQ(version.String(name, L"040904B0"), version.String(name)) << Narrow(name);
+    EXPECT_EQ(version.String(L"FileVersion", L"040904B0"), L"3.4.0.3");
+    EXPECT_EQ(version.String(L"FileDescription", L"040904B0"), L"ZarnekStyle screen saver");
+    DWORD* translations = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(version.Data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                               &length));
+    ASSERT_EQ(length, 8u);
+    EXPECT_EQ(translations[0], MAKELONG(0x0411, 1200));
+    EXPECT_EQ(translations[1], MAKELONG(0x0409, 1200));
 
     HMODULE module = LoadLibraryExW(scr.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_TRUE(module);

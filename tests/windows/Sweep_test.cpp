@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "Harness.h"
+#include "common/CommandLine.h"
 #include "common/DialogLayout.h"
 #include "common/GlyphCodes.h"
 #include "common/LetterColors.h"
@@ -291,9 +292,15 @@ Result StartOnce(const Configuration& c) {
         }
         if (box) {
             std::wstring text = MessageBoxText(box);
-            if (text.find(L"保存されている設定を読み込めません") != std::wstring::npos)
+            if (text.find(L"保存されている設定を読み込めません") != std::wstring::npos) {
+                // The dialog reports each value that does not convert, then opens with its default.
+                if (ModeOf(arguments) == StartMode::Settings) {
+                    PressOk(box);
+                    WaitFor([&] { return IsWindow(box) ? HWND{} : GetDesktopWindow(); });
+                    continue;
+                }
                 r.outcome = Outcome::ConversionBox;
-            else if (text.rfind(L"Error - InitSS\r\n", 0) == 0) {
+            } else if (text.rfind(L"Error - InitSS\r\n", 0) == 0) {
                 r.outcome = Outcome::InitSSBox;
                 r.detail = Narrow(text.substr(16));
             } else if (text == Widen(kPasswordText))

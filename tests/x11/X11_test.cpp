@@ -243,7 +243,7 @@ protected:
         for (unsigned i = 0; i < count; ++i) {
             char* name = nullptr;
             if (XFetchName(display_, children[i], &name) && name) {
-                if (std::string(name) == "ZarnekStyleSSMainForm") found = children[i];
+                if (std::string(name) == "ZarnekStyle") found = children[i];
                 XFree(name);
             }
         }
