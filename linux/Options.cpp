@@ -297,6 +297,9 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
         if (const Switch* flag = SwitchOfOption(name)) {
             noValue();
             if (flag->Field) options.*flag->Field = flag->Value;
+        } else if (name == "x11" || name == "wayland") {
+            noValue();
+            options.System = name == "x11" ? DisplaySystem::X11 : DisplaySystem::Wayland;
         } else if (name == "window-id") {
             options.WindowId = WindowIdOrThrow(value(), option);
         } else if (name == "display") {
@@ -355,8 +358,11 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* sa
     if (delay)
         options.Settings.Speed = static_cast<float>(
             static_cast<double>(std::clamp(*delay, kMinDelayUs, kMaxDelayUs)) / 50000.0 - 1.0);
+    // On Wayland the rain has windows of its own, one per output: there is no X window or display.
+    if (options.System == DisplaySystem::Wayland && (options.Root || options.WindowId || !options.Display.empty()))
+        throw OptionError("-wayland: draws in windows of its own, one per output; -root, -window-id and -display are X11's");
     // xscreensaver starts its hacks with --root and names the window to draw on in the environment.
-    if (!options.WindowId && saverWindow && *saverWindow)
+    if (options.System != DisplaySystem::Wayland && !options.WindowId && saverWindow && *saverWindow)
         options.WindowId = WindowIdOrThrow(saverWindow, "XSCREENSAVER_WINDOW");
     return options;
 }
@@ -372,13 +378,25 @@ std::string_view ScaleMeaning() {
 
 }  // namespace
 
+DisplaySystem HostOf(const ProgramOptions& options, const char* waylandDisplay) {
+    if (options.System != DisplaySystem::Chosen) return options.System;
+    const bool xWindowNamed = options.Root || options.WindowId || !options.Display.empty();
+    return waylandDisplay && *waylandDisplay && !xWindowNamed ? DisplaySystem::Wayland : DisplaySystem::X11;
+}
+
 std::vector<HelpSection> HelpSections() {
     std::vector<HelpSection> sections;
     sections.push_back(
         {"Where it draws",
          "Its own full-screen window unless told otherwise; that window ends on a key, a click or the fourth "
-         "mouse move.",
-         {{"-root", "The root window."},
+         "mouse move. Where WAYLAND_DISPLAY is set and no X window or display is named (-root, -window-id, "
+         "XSCREENSAVER_WINDOW, -display), it draws on the Wayland compositor: a full-screen window on each output, "
+         "which a key, a button, a touch or the fourth pointer move ends, as does the compositor closing one.",
+         {{"-wayland",
+           "Draws on the Wayland compositor of WAYLAND_DISPLAY (wayland-0 when unset) even where DISPLAY is set "
+           "or XSCREENSAVER_WINDOW names a window. It cannot be given with -root, -window-id or -display."},
+          {"-x11", "Draws on the X display even where WAYLAND_DISPLAY is set. Of -wayland and -x11 the last one counts."},
+          {"-root", "The root window."},
           {"-window", "Its own window, the default. Of -root and -window the last one counts."},
           {"-window-id ID", "The given window: its id in decimal, or in hexadecimal after 0x."},
           {"-display NAME", "The X display (default: $DISPLAY)."},
@@ -395,7 +413,7 @@ std::vector<HelpSection> HelpSections() {
     sections.push_back(
         {"Frames",
          "",
-         {{"-fps", "Shows the frame rate in the lower left corner."},
+         {{"-fps", "Shows the frame rate in the lower left corner (on Wayland, of every output)."},
           {"-delay MICROSECONDS",
            "The frame period, clamped to " + std::to_string(kMinDelayUs) + ".." + std::to_string(kMaxDelayUs) +
                " (the periods of -speed -50..300). It overrides -speed wherever it stands."}}});
@@ -467,9 +485,14 @@ std::vector<HelpSection> HelpSections() {
          {{"-monitors span|each|main",
            "For -root and its own window (a given window shows one rain): span, one rain across all monitors; "
            "each, a rain of its own on each monitor from its own top edge; main, the main monitor (RandR's "
-           "primary, else the first listed) only, the others black. Default span."},
+           "primary, else the first listed; on Wayland the first output) only, the others black. Default span. "
+           "On Wayland span lays the outputs out at their logical places in the pixels of the output with the "
+           "largest scale: an output of a smaller scale shows the top left part of its place, its glyphs as "
+           "many pixels as on the others."},
           {"-scale-with-display, -no-scale-with-display",
-           std::string(ScaleMeaning()) + ". The scale is the Xft.dpi resource / 96 (1 when unset). Default off."}}});
+           std::string(ScaleMeaning()) +
+               ". The scale is the Xft.dpi resource / 96 (1 when unset); on Wayland each output's own, fractional "
+               "where the compositor offers it. Default off."}}});
     sections.push_back({"Other",
                         "",
                         {{"-add-to-xscreensaver",
@@ -489,7 +512,10 @@ std::vector<HelpSection> HelpSections() {
                         "",
                         {{"XSCREENSAVER_WINDOW",
                           "The window to draw on, unless -window-id names one (xscreensaver sets it)."},
-                         {"DISPLAY", "The X display, unless -display names one."}}});
+                         {"DISPLAY", "The X display, unless -display names one."},
+                         {"WAYLAND_DISPLAY",
+                          "The Wayland compositor to draw on, unless -x11, -root, -window-id, XSCREENSAVER_WINDOW or "
+                          "-display says X11."}}});
     return sections;
 }
 

@@ -41,12 +41,16 @@ struct WindowGeometry {
     bool XFromRight = false, YFromBottom = false;
 };
 
+// Which display system draws the rain: the one the environment names, or the one an option forces.
+enum class DisplaySystem { Chosen, X11, Wayland };
+
 struct ProgramOptions {
     SaverSettingsRecord Settings;
     MessageListType Messages{std::string()};
     bool Root = false;
     std::optional<unsigned long> WindowId;  // -window-id, or XSCREENSAVER_WINDOW; before Root
     std::string Display;                    // empty: $DISPLAY
+    DisplaySystem System = DisplaySystem::Chosen;  // -x11, -wayland: the last one counts
     VisualChoice Visual;
     std::optional<WindowGeometry> Geometry;
     bool ShowFps = false;
@@ -70,6 +74,10 @@ std::optional<std::string> ReadSmallFile(const std::string& path);
 // `stopped` is asked now and then while a large message file is read. Raises OptionError.
 ProgramOptions ParseOptions(const std::vector<std::string>& args, const char* saverWindow,
                             const FileReader& readFile = ReadSmallFile, const std::function<bool()>& stopped = {});
+
+// The display system a run draws on: the forced one, else Wayland where `waylandDisplay`
+// (WAYLAND_DISPLAY) names a compositor and the options name no X window or display, else X11.
+DisplaySystem HostOf(const ProgramOptions& options, const char* waylandDisplay);
 
 // The option of a setting: its key in lower case, words joined by '-' ("letter-width").
 std::string OptionName(std::string_view key);

@@ -1,5 +1,5 @@
 // zarnekstyle: the rain as a Linux program, for xscreensaver or on its own: the options, then
-// the host that draws it (X11).
+// the host that draws it (X11 or Wayland).
 
 #include <pwd.h>
 #include <unistd.h>
@@ -19,6 +19,9 @@
 #include "linux/Signals.h"
 #include "linux/XscreensaverList.h"
 #include "x11/X11Program.h"
+#if ZARNEK_WAYLAND
+#include "wayland/WaylandProgram.h"
+#endif
 
 namespace {
 
@@ -83,6 +86,13 @@ int main(int argc, char** argv) {
         glyphs = std::make_shared<AtlasGlyphs>(std::move(codes), ParseRgb(options.Settings.LetterColor));
     } catch (const JpegError& e) {
         return Fail(e.what());
+    }
+    if (HostOf(options, std::getenv("WAYLAND_DISPLAY")) == DisplaySystem::Wayland) {
+#if ZARNEK_WAYLAND
+        return RunOnWayland(options, std::move(glyphs));
+#else
+        if (options.System == DisplaySystem::Wayland) return Fail("-wayland: this zarnekstyle was built without Wayland");
+#endif
     }
     return RunOnX11(options, std::move(glyphs));
 }

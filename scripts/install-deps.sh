@@ -22,6 +22,8 @@ packages=(
   sway grim wtype weston
   libfreetype-dev libfontconfig-dev
   stress-ng  # load beside the tests: they must hold on a busy machine
+  kwin-wayland  # a compositor that offers fractional scales, with a virtual back end (tests/wayland)
+  swaylock  # a locker above the rain (tools/wayland's figures)
 )
 
 missing=()

@@ -312,6 +312,51 @@ TEST(LinuxOptions, WhereItDraws) {
     EXPECT_TRUE(Parse({"-remove-from-xscreensaver"}).RemoveFromXscreensaver);
 }
 
+// WAYLAND_DISPLAY chooses Wayland unless an X window or display is named; -x11 and -wayland
+// force either, the last one counting; -wayland with an X window or display is refused in one line.
+TEST(LinuxOptions, DisplaySystemChosen) {
+    constexpr auto X = DisplaySystem::X11, W = DisplaySystem::Wayland;
+    const struct {
+        std::vector<std::string> args;
+        const char* saverWindow;
+        const char* waylandDisplay;
+        DisplaySystem system;
+    } cases[] = {
+        {{}, nullptr, nullptr, X},
+        {{}, nullptr, "", X},
+        {{}, nullptr, "wayland-1", W},
+        {{"-root"}, nullptr, "wayland-1", X},
+        {{"-window-id", "5"}, nullptr, "wayland-1", X},
+        {{"-display", ":1"}, nullptr, "wayland-1", X},
+        {{"-root"}, "0x10", "wayland-1", X},
+        {{"-root", "-window"}, nullptr, "wayland-1", W},
+        {{"-x11"}, nullptr, "wayland-1", X},
+        {{"-wayland"}, nullptr, nullptr, W},
+        {{"-wayland"}, "0x10", "wayland-1", W},
+        {{"-wayland", "-x11"}, nullptr, "wayland-1", X},
+        {{"-x11", "--wayland"}, nullptr, nullptr, W},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args) + (c.saverWindow ? c.saverWindow : "-") + " " +
+                     (c.waylandDisplay ? c.waylandDisplay : "-"));
+        const ProgramOptions o = Parse(c.args, c.saverWindow);
+        EXPECT_EQ(HostOf(o, c.waylandDisplay), c.system);
+        if (c.system == W) {
+            EXPECT_FALSE(o.WindowId) << "no X window on Wayland";
+        }
+    }
+    const std::string refused =
+        "-wayland: draws in windows of its own, one per output; -root, -window-id and -display are X11's";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-wayland", "-root"}, {"-root", "-wayland"}, {"-wayland", "-window-id", "7"},
+          {"-display", ":0", "--wayland"}}) {
+        SCOPED_TRACE(Joined(args));
+        EXPECT_EQ(ErrorOf(args), refused);
+    }
+    EXPECT_EQ(ErrorOf({"-wayland=1"}), "-wayland: takes no value");
+    EXPECT_EQ(ErrorOf({"-x11", "-root", "-display", ":0"}), "");
+}
+
 // A value for each placeholder the help rows name; a setting's the top of its range.
 std::string SampleValue(const std::string& option, std::string_view placeholder) {
     if (placeholder.find('|') != std::string_view::npos) return std::string(placeholder.substr(0, placeholder.find('|')));
@@ -347,7 +392,8 @@ TEST(LinuxOptions, HelpRowsAreOptionsTheProgramTakes) {
     auto has = [&](const std::string& option) { return std::find(named.begin(), named.end(), option) != named.end(); };
     for (const SettingDescription& d : kSettings) EXPECT_TRUE(has(std::string("-").append(OptionName(d.Key)))) << d.Key;
     for (const GlyphKind& k : kGlyphKinds) EXPECT_TRUE(has("-no-" + std::string(k.Name))) << k.Name;
-    for (const char* o : {"-fps", "-delay", "-install", "-visual", "-mono", "-window", "-geometry", "-sync", "-version"})
+    for (const char* o : {"-fps", "-delay", "-install", "-visual", "-mono", "-window", "-geometry", "-sync", "-version",
+                          "-wayland", "-x11"})
         EXPECT_TRUE(has(o)) << o;
     const std::string help = HelpText("zarnekstyle");
     EXPECT_NE(help.find("Range -50 to 300"), std::string::npos) << help;
