@@ -29,7 +29,7 @@ add_library(zarnek_win32 STATIC
   windows/GdiGlyphRaster.cpp
 )
 target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid
-  mlang comdlg32)
+  comdlg32)
 
 add_executable(ZarnekStyle WIN32 windows/WinMain.cpp windows/ZarnekStyle.rc)
 set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")

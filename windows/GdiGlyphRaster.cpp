@@ -1,7 +1,5 @@
 #include "windows/GdiGlyphRaster.h"
 
-#include <mlang.h>
-
 #include <cmath>
 #include <cwchar>
 
@@ -20,8 +18,9 @@ UniqueFontResource AddFontResourceOf(int id) {
     return UniqueFontResource(AddFontMemResourceEx(data, SizeofResource(instance, found), nullptr, &count));
 }
 
-// The interface of the system's font linking; MinGW's import libraries lack its identifier.
-constexpr IID kFontLink2{0xDCCFC162, 0x2B38, 0x11D2, {0xB7, 0xEC, 0x00, 0xC0, 0x4F, 0x8F, 0x5D, 0x9A}};
+// The ANSI code pages whose character sets the font mapper knows, in the order they are asked
+// for a character: the Western and European ones first, then Thai and the East Asian ones.
+constexpr UINT kCodePages[] = {1252, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258, 874, 932, 936, 949, 950};
 
 // The glyph's own pixels, unscaled: GetGlyphOutline's identity transform.
 constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
@@ -44,39 +43,24 @@ private:
 CarriedGlyphFonts::CarriedGlyphFonts()
     : latin_(AddFontResourceOf(IDR_GLYPH_FONT_LATIN)), kana_(AddFontResourceOf(IDR_GLYPH_FONT_KANA)) {}
 
-// A thread of the program's own (the set-up's surface thread) joins the multithreaded apartment;
-// a thread already in an apartment keeps it.
-GdiGlyphRaster::ComScope::ComScope() : ours(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-
-GdiGlyphRaster::ComScope::~ComScope() {
-    if (ours) CoUninitialize();
-}
-
-GdiGlyphRaster::GdiGlyphRaster() : dc_(CreateCompatibleDC(nullptr)) {
-    // Without the system's font linking a character the carried fonts lack shows their missing glyph.
-    if (FAILED(CoCreateInstance(CLSID_CMultiLanguage, nullptr, CLSCTX_INPROC_SERVER, kFontLink2,
-                                reinterpret_cast<void**>(&linking_))))
-        linking_ = nullptr;
-}
-
-GdiGlyphRaster::~GdiGlyphRaster() {
-    if (linking_) linking_->Release();
-}
+GdiGlyphRaster::GdiGlyphRaster() : dc_(CreateCompatibleDC(nullptr)) {}
 
 HFONT GdiGlyphRaster::RoleFont(FontRole role, int32_t pixels) const {
-    UniqueFont& font = fonts_[{role, pixels}];
-    if (!font) {
-        LOGFONTW lf{};
-        lf.lfHeight = -pixels;  // the em, as the atlases' fonts are sized
-        lf.lfWeight = role == FontRole::Latin ? FW_BOLD : FW_NORMAL;
-        lf.lfCharSet = DEFAULT_CHARSET;
-        lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-        lf.lfQuality = ANTIALIASED_QUALITY;
-        wcsncpy(lf.lfFaceName, role == FontRole::Latin ? CarriedGlyphFonts::kLatinFace : CarriedGlyphFonts::kKanaFace,
-                LF_FACESIZE - 1);
-        font.reset(CreateFontIndirectW(&lf));
-    }
+    UniqueFont& font = fonts_[{role, DEFAULT_CHARSET, pixels}];
+    if (!font) font = MakeFont(role == FontRole::Latin ? CarriedGlyphFonts::kLatinFace : CarriedGlyphFonts::kKanaFace,
+                               role, DEFAULT_CHARSET, pixels);
     return font.get();
+}
+
+UniqueFont GdiGlyphRaster::MakeFont(const wchar_t* face, FontRole role, BYTE charset, int32_t pixels) {
+    LOGFONTW lf{};
+    lf.lfHeight = -pixels;  // the em, as the atlases' fonts are sized
+    lf.lfWeight = role == FontRole::Latin ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = charset;
+    lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return UniqueFont(CreateFontIndirectW(&lf));
 }
 
 bool GdiGlyphRaster::Holds(HFONT font, wchar_t character) const {
@@ -85,29 +69,37 @@ bool GdiGlyphRaster::Holds(HFONT font, wchar_t character) const {
     return GetGlyphIndicesW(dc_.get(), &character, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
 }
 
-HFONT GdiGlyphRaster::LinkedFont(wchar_t character, HFONT base) const {
-    DWORD pages = 0;
-    if (!linking_ || FAILED(linking_->GetCharCodePages(character, &pages)) || pages == 0) return nullptr;
-    HFONT linked = nullptr;
-    {
-        // The font selected in the context is the one the linked font is made like (size, weight).
-        Selected in(dc_.get(), base);
-        if (FAILED(linking_->MapFont(dc_.get(), pages, character, &linked)) || !linked) return nullptr;
+// As the system's font linking finds a font for a character (MLang's MapFont does the same): the
+// character sets of the code pages that hold it, each asked of the font mapper with no face named,
+// which answers with the system's font for that character set.
+HFONT GdiGlyphRaster::LinkedFont(wchar_t character, FontRole role, int32_t pixels) const {
+    for (UINT page : kCodePages) {
+        char bytes[4];
+        BOOL lost = FALSE;
+        if (WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, &character, 1, bytes, sizeof bytes, nullptr, &lost) <= 0 ||
+            lost)
+            continue;
+        CHARSETINFO set{};
+        if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<uintptr_t>(page)), &set, TCI_SRCCODEPAGE))
+            continue;
+        const BYTE charset = static_cast<BYTE>(set.ciCharset);
+        UniqueFont& font = fonts_[{role, charset, pixels}];
+        if (!font) font = MakeFont(L"", role, charset, pixels);
+        if (font && Holds(font.get(), character)) return font.get();
     }
-    if (Holds(linked, character)) return linked;
-    linking_->ReleaseFont(linked);
     return nullptr;
 }
 
 GlyphCoverage GdiGlyphRaster::Rasterize(char32_t character, FontRole role, double pixelSize) const {
     GlyphCoverage out;
     if (!(pixelSize >= 0.5 && pixelSize < kMaxPixels + 0.5) || !dc_) return out;  // NaN included
-    HFONT font = RoleFont(role, static_cast<int32_t>(std::lround(pixelSize)));
+    const int32_t pixels = static_cast<int32_t>(std::lround(pixelSize));
+    HFONT font = RoleFont(role, pixels);
     if (!font) return out;
     // Characters beyond the 16-bit plane go to GDI as they are, in the role's font.
     HFONT linked = nullptr;
     if (character <= 0xFFFF && !Holds(font, static_cast<wchar_t>(character)))
-        linked = LinkedFont(static_cast<wchar_t>(character), font);
+        linked = LinkedFont(static_cast<wchar_t>(character), role, pixels);
     {
         Selected in(dc_.get(), linked ? linked : font);
         GLYPHMETRICS metrics{};
@@ -136,7 +128,6 @@ GlyphCoverage GdiGlyphRaster::Rasterize(char32_t character, FontRole role, doubl
             }
         }
     }
-    if (linked) linking_->ReleaseFont(linked);
     return out;
 }
 

@@ -1,19 +1,17 @@
 #pragma once
 // Glyphs drawn from fonts with GDI (GetGlyphOutline, 8-bit grey levels): the two atlas fonts the
-// program carries, and for a character they lack the font the system's font linking maps it to.
+// program carries, and for a character they lack the font that the system's font mapper gives a
+// character set that holds it.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "saver/GlyphRecipe.h"
 #include "windows/Win32Handles.h"
-
-struct IMLangFontLink2;
 
 namespace zarnek {
 
@@ -32,40 +30,34 @@ private:
     UniqueFontResource latin_, kana_;
 };
 
-// Draws glyphs on the thread that made it (its device context, and the system's font linking,
-// a COM object of that thread). The carried fonts must be loaded while it draws.
+// Draws glyphs into a memory context of its own, on one thread at a time. The carried fonts must
+// be loaded while it draws.
 class GdiGlyphRaster final : public GlyphRasterizer {
 public:
     GdiGlyphRaster();
-    ~GdiGlyphRaster() override;
     GdiGlyphRaster(const GdiGlyphRaster&) = delete;
     GdiGlyphRaster& operator=(const GdiGlyphRaster&) = delete;
 
     // `c` of the role's carried font at an em of `pixelSize` pixels (to the nearest whole one,
-    // 1 to kMaxPixels), hinted as GDI hints it. A character the font lacks comes from the font the
-    // system links it to; one that no font has shows the carried font's missing glyph. Blank for a
-    // character with no ink and for an em out of range.
+    // 1 to kMaxPixels), hinted as GDI hints it. A character the font lacks comes from the system's
+    // font for the first character set (of the ANSI code pages) that holds it; one that no font has
+    // shows the carried font's missing glyph. Blank for a character with no ink and for an em out
+    // of range.
     GlyphCoverage Rasterize(char32_t c, FontRole role, double pixelSize) const override;
 
     // Larger ems than any glyph cell the dialog or a display scale makes, with room to spare.
     static constexpr int32_t kMaxPixels = 4096;
 
 private:
-    struct ComScope {
-        ComScope();
-        ~ComScope();
-        bool ours;
-    };
+    static UniqueFont MakeFont(const wchar_t* face, FontRole role, BYTE charset, int32_t pixels);
     HFONT RoleFont(FontRole role, int32_t pixels) const;
-    // The font that holds `character`, as the system's font linking finds it; null when none.
-    HFONT LinkedFont(wchar_t character, HFONT base) const;
+    // The system's font that holds `character`, made like the role's; null when none.
+    HFONT LinkedFont(wchar_t character, FontRole role, int32_t pixels) const;
     bool Holds(HFONT font, wchar_t character) const;
 
-    ComScope com_;
     UniqueDC dc_;
-    // Made as they are first asked for: the same few sizes serve a whole strip.
-    mutable std::map<std::pair<FontRole, int32_t>, UniqueFont> fonts_;
-    IMLangFontLink2* linking_ = nullptr;
+    // Made as they are first asked for, by role, character set and em: the same few serve a strip.
+    mutable std::map<std::tuple<FontRole, BYTE, int32_t>, UniqueFont> fonts_;
 };
 
 }  // namespace zarnek
