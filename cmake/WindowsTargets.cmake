@@ -26,8 +26,10 @@ add_library(zarnek_win32 STATIC
   windows/SSForm.cpp
   windows/WinMonitors.cpp
   windows/SettingForm.cpp
+  windows/GdiGlyphRaster.cpp
 )
-target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid)
+target_link_libraries(zarnek_win32 PUBLIC zarnek_core user32 gdi32 advapi32 ole32 windowscodecs comctl32 wtsapi32 uuid
+  comdlg32)
 
 add_executable(ZarnekStyle WIN32 windows/WinMain.cpp windows/ZarnekStyle.rc)
 set_target_properties(ZarnekStyle PROPERTIES SUFFIX ".scr")
@@ -60,7 +62,7 @@ else()
 endif()
 set_source_files_properties(windows/ZarnekStyle.rc PROPERTIES
   INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/generated;${CMAKE_CURRENT_SOURCE_DIR}"
-  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleDialog.ttf;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")
+  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/assets/normal.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/hilight.jpg;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyle.ico;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleDialog.ttf;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleRainLatin.ttf;${CMAKE_CURRENT_SOURCE_DIR}/assets/ZarnekStyleRainKana.ttf;${CMAKE_BINARY_DIR}/generated/ZarnekStyle.manifest")
 
 # What the tools that watch a running saver from outside share with the saver and its tests
 # (windows/SaverWatch.h, windows/Win32Handles.h): headers only, so a tool stays a small program.

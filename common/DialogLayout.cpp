@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <variant>
 
+#include "common/LetterColors.h"
+
 namespace zarnek {
 namespace {
 
@@ -47,20 +49,31 @@ std::vector<ControlSpec> Build() {
     c.push_back(CharButton("cheChar(1)", "123", 5280, 6));
     c.push_back(CharButton("cheChar(2)", "カナ", 5820, 7));
     c.push_back(CharButton("cheChar(3)", "記号", 6360, 8));
+    // The look of the glyphs, one row under their kinds: the colour, with a swatch of it, and the
+    // own letters, whose box stands under the kind buttons it greys out while it holds any.
+    std::vector<const char*> colours;
+    for (const NamedLetterColor& named : kNamedLetterColors) colours.push_back(named.Japanese.data());
+    colours.push_back(kOtherColourEntry);
+    c.push_back(Label("Label40", "文字の色", 240, 1200, 855));
+    c.push_back({Setting("LetterColor").Control.data(), K::DropDownList, "", 1095, 1200, 1245, 345, 9, Align::Left,
+                 FontKind::Default, 0, static_cast<int32_t>(colours.size()) - 1, 0, 0, colours});
+    c.push_back({kLetterColorSwatch, K::Swatch, "", 2400, 1200, 1215, 345, -1, Align::Center});
+    c.push_back(Label("Label41", "使う文字", 3780, 1200, 960));
+    c.push_back({Setting("OwnLetters").Control.data(), K::Text, "", 4740, 1200, 2175, 345, 10});
 
     const BarRow rows[] = {
-        {1200, "Label2", "画面更新のはやさ", "Speed", 9, "Label19", "はやい", "Label6", "おそい"},
-        {1560, "Label3", "列の量", "Volume", 10, "Label18", "すくない", "Label7", "おおい"},
-        {1920, "Label4", "文字の幅", "LetterWidth", 11, "Label17", "ちいさい", "Label8", "おおきい"},
-        {2280, "Label5", "文字の高さ", "LetterHeight", 12, "Label16", "ちいさい", "Label9", "おおきい"},
-        {2640, "Label11", "文字のスカスカ度", "SukaRate", 13, "Label20", "びっしり", "Label10", "すかすか"},
-        {3000, "Label13", "文字の点滅の早さ", "ChangeSpeed", 14, "Label21", "はやい", "Label12", "おそい"},
-        {3360, "Label15", "列の密度", "FillRate", 15, "Label22", "ちょっと", "Label14", "いっぱい"},
-        {3720, "Label24", "メッセージの出現率", "MessageRate", 16, "Label23", "ぜんぜん", "Label25", "かなり"},
-        {4080, "Label27", "文字の寿命の長さ", "LifeLength", 17, "Label28", "みじかい", "Label29", "ながい"},
-        {4440, "Label30", "文字寿命のばらつき", "LifeLengthError", 18, "Label31", "ぜんぜん", "Label32", "かなり", 1635, 1860, 795},
-        {4800, "Label33", "列の最大の長さ", "RowLength", 19, "Label35", "みじかい", "Label34", "ながい", 1635, 1860, 795},
-        {5160, "Label38", "列の長さのばらつき", "RowLengthError", 20, "Label37", "ぜんぜん", "Label36", "かなり", 1635, 1860, 795},
+        {1560, "Label2", "画面更新のはやさ", "Speed", 11, "Label19", "はやい", "Label6", "おそい"},
+        {1920, "Label3", "列の量", "Volume", 12, "Label18", "すくない", "Label7", "おおい"},
+        {2280, "Label4", "文字の幅", "LetterWidth", 13, "Label17", "ちいさい", "Label8", "おおきい"},
+        {2640, "Label5", "文字の高さ", "LetterHeight", 14, "Label16", "ちいさい", "Label9", "おおきい"},
+        {3000, "Label11", "文字のスカスカ度", "SukaRate", 15, "Label20", "びっしり", "Label10", "すかすか"},
+        {3360, "Label13", "文字の点滅の早さ", "ChangeSpeed", 16, "Label21", "はやい", "Label12", "おそい"},
+        {3720, "Label15", "列の密度", "FillRate", 17, "Label22", "ちょっと", "Label14", "いっぱい"},
+        {4080, "Label24", "メッセージの出現率", "MessageRate", 18, "Label23", "ぜんぜん", "Label25", "かなり"},
+        {4440, "Label27", "文字の寿命の長さ", "LifeLength", 19, "Label28", "みじかい", "Label29", "ながい"},
+        {4800, "Label30", "文字寿命のばらつき", "LifeLengthError", 20, "Label31", "ぜんぜん", "Label32", "かなり", 1635, 1860, 795},
+        {5160, "Label33", "列の最大の長さ", "RowLength", 21, "Label35", "みじかい", "Label34", "ながい", 1635, 1860, 795},
+        {5520, "Label38", "列の長さのばらつき", "RowLengthError", 22, "Label37", "ぜんぜん", "Label36", "かなり", 1635, 1860, 795},
     };
     for (const BarRow& r : rows) {
         c.push_back(Label(r.CaptionName, r.Caption, 240, r.Top, r.CaptionWidth));
@@ -70,16 +83,16 @@ std::vector<ControlSpec> Build() {
                      FontKind::Default, bar.Bar.Min, bar.Bar.Max, bar.Bar.SmallChange, bar.Bar.LargeChange});
         c.push_back(Label(r.HighName, r.High, 6120, r.Top, 795));
     }
-    c.push_back(Label("Label26", "表示するメッセージ", 240, 5520, 1755));
-    c.push_back({"texMessages", K::MultiLineText, "", 1920, 5520, 5055, 555, 21});
+    c.push_back(Label("Label26", "表示するメッセージ", 240, 5880, 1755));
+    c.push_back({"texMessages", K::MultiLineText, "", 1920, 5880, 5055, 555, 23});
     // The monitor settings fill the free space left of OK and one more row, which OK moves down to.
-    c.push_back(Label("Label39", "複数モニター", 240, 6120, 1635));
+    c.push_back(Label("Label39", "複数モニター", 240, 6480, 1635));
     const std::vector<const char*> monitors = {"まとめて表示", "モニターごとに表示", "メインモニターのみ"};
-    c.push_back({Setting("Monitors").Control.data(), K::DropDownList, "", 1920, 6120, 2400, 345, 22, Align::Left,
+    c.push_back({Setting("Monitors").Control.data(), K::DropDownList, "", 1920, 6480, 2400, 345, 24, Align::Left,
                  FontKind::Default, 0, static_cast<int32_t>(monitors.size()) - 1, 0, 0, monitors});
     c.push_back({Setting("ScaleWithDisplay").Control.data(), K::CheckBox, "文字の大きさを表示スケールに合わせる", 240,
-                 6480, 4500, 195, 23});
-    c.push_back({"CommOK", K::PushButton, "&OK", 5220, 6480, 1755, 255, 24, Align::Center, FontKind::Button});
+                 6840, 4500, 195, 25});
+    c.push_back({"CommOK", K::PushButton, "&OK", 5220, 6840, 1755, 255, 26, Align::Center, FontKind::Button});
     return c;
 }
 
@@ -102,6 +115,43 @@ int32_t TwipsToPixels(int32_t twips, int32_t dpi) {
 
 std::string VersionCaption(int major, int minor, int revision) {
     return "VER." + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
+}
+
+int32_t LetterColorEntry(std::string_view letterColor) {
+    const std::optional<Rgb> colour = ParseRgb(letterColor);
+    for (size_t i = 0; i < kNamedLetterColors.size(); ++i) {
+        const std::string_view named = kNamedLetterColors[i].Text;
+        if (named.empty() ? letterColor.empty() : colour && colour == ParseRgb(named)) return static_cast<int32_t>(i);
+    }
+    return static_cast<int32_t>(kNamedLetterColors.size());
+}
+
+std::optional<std::string> LetterColorOfEntry(int32_t entry) {
+    if (entry < 0 || entry >= static_cast<int32_t>(kNamedLetterColors.size())) return std::nullopt;
+    return std::string(kNamedLetterColors[static_cast<size_t>(entry)].Text);
+}
+
+CustomColours ReadCustomColours(std::string_view text) {
+    CustomColours colours;
+    colours.fill(0xFFFFFF);
+    for (uint32_t& colour : colours) {
+        const size_t start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        text.remove_prefix(start);
+        const std::string_view word = text.substr(0, text.find(' '));
+        text.remove_prefix(word.size());
+        if (const std::optional<Rgb> rgb = ParseRgb(word)) colour = uint32_t{rgb->R} << 16 | uint32_t{rgb->G} << 8 | rgb->B;
+    }
+    return colours;
+}
+
+std::string CustomColoursText(const CustomColours& colours) {
+    std::string text;
+    for (uint32_t colour : colours) {
+        if (!text.empty()) text += ' ';
+        text += RgbText({static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)});
+    }
+    return text;
 }
 
 int32_t BarPosition(double value, const ControlSpec& bar) {

@@ -2,15 +2,19 @@
 // The settings dialog's controls as designed: kinds, texts, places in twips, tab order, ranges
 // and fonts; and the conversions between the dialog's controls and the settings.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Settings.h"
 
 namespace zarnek {
 
-enum class ControlKind { Label, CheckBox, PushLikeCheckBox, ScrollBar, DropDownList, MultiLineText, PushButton };
+// Text is a one-line text box; a Swatch shows a colour with its #RRGGBB.
+enum class ControlKind { Label, CheckBox, PushLikeCheckBox, ScrollBar, DropDownList, MultiLineText, PushButton, Text, Swatch };
 enum class Align { Left, Center, Right };
 enum class FontKind { Default, Title, Version, Button };
 
@@ -28,8 +32,15 @@ struct ControlSpec {
 };
 
 inline constexpr int32_t kClientWidthTwips = 7200;
-// One row taller than the first design, for the monitor settings beside OK.
-inline constexpr int32_t kClientHeightTwips = 6795;
+// Two rows taller than the first design: the monitor settings beside OK, the glyphs' colour and
+// own letters under their kinds.
+inline constexpr int32_t kClientHeightTwips = 7155;
+
+// The colour list's last entry, after the named colours: any colour, from the system's colour
+// dialog.
+inline constexpr const char* kOtherColourEntry = "その他…";
+// The swatch beside the colour list.
+inline constexpr const char* kLetterColorSwatch = "labLetterColor";
 
 // Every control in creation order, which is also the tab order of those that take the focus.
 const std::vector<ControlSpec>& DialogControls();
@@ -46,6 +57,21 @@ int32_t BarPosition(double value, const ControlSpec& bar);
 
 // The message box's text: the messages one per line, CR LF between them.
 std::string MessagesText(const MessageListType& list);
+
+// The colour list's entry for a stored LetterColor: its named colour's, else the last (any
+// other colour).
+int32_t LetterColorEntry(std::string_view letterColor);
+// The LetterColor a named entry stores; nothing for the last entry, whose colour the system's
+// colour dialog gives.
+std::optional<std::string> LetterColorOfEntry(int32_t entry);
+
+// The system colour dialog's 16 custom colours, kept beside the settings as one text of
+// "#RRGGBB" words (0xRRGGBB each here); an entry missing or unreadable is white, as the dialog's
+// own are at first.
+using CustomColours = std::array<uint32_t, 16>;
+inline constexpr std::string_view kCustomColoursKey = "CustomColors";  // in the settings' section
+CustomColours ReadCustomColours(std::string_view text);
+std::string CustomColoursText(const CustomColours& colours);
 
 // What the dialog shows for each setting: a flag 0 or 1, a bar's position (Speed and Volume
 // times 100), a list's entry (the first for a number that names none), the Character mask, a

@@ -20,10 +20,24 @@ const SettingDescription* SettingShownBy(std::string_view control) {
 }
 
 // The labels on a control's line of the dialog, left to right.
+// The control a caption speaks of: the first control after it on its line, or for a caption after
+// every control of its line (a bar's high end) the last one; none for a line without controls.
+// Several settings may share a line.
+const ControlSpec* CaptionedControl(const ControlSpec& label) {
+    const ControlSpec *after = nullptr, *before = nullptr;
+    for (const ControlSpec& c : DialogControls()) {
+        if (c.Kind == ControlKind::Label || c.Top != label.Top) continue;
+        if (c.Left > label.Left && (!after || c.Left < after->Left)) after = &c;
+        if (c.Left < label.Left && (!before || c.Left > before->Left)) before = &c;
+    }
+    return after ? after : before;
+}
+
+// The captions that speak of `control`, left to right.
 std::vector<const ControlSpec*> LabelsBeside(const ControlSpec& control) {
     std::vector<const ControlSpec*> labels;
     for (const ControlSpec& c : DialogControls())
-        if (c.Kind == ControlKind::Label && c.Top == control.Top) labels.push_back(&c);
+        if (c.Kind == ControlKind::Label && CaptionedControl(c) == &control) labels.push_back(&c);
     std::sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->Left < b->Left; });
     return labels;
 }
@@ -158,6 +172,7 @@ std::vector<ControlTip> ControlTips() {
         if (const SettingDescription* d = SettingShownBy(c.Name)) return settingTip(d->Key);
         switch (c.Kind) {
             case ControlKind::PushLikeCheckBox: return settingTip("Character");
+            case ControlKind::Swatch: return settingTip("LetterColor");
             case ControlKind::MultiLineText:
                 return "Messages: text that falls as highlighted letters, one message a line. Only lines of "
                        "printable ASCII are shown, and only when MessageRate is above 0.";
@@ -170,9 +185,8 @@ std::vector<ControlTip> ControlTips() {
     std::vector<ControlTip> tips;
     for (const ControlSpec& c : DialogControls()) {
         std::string text = ownTip(c);
-        if (c.Kind == ControlKind::Label) {
-            for (const ControlSpec& other : DialogControls())
-                if (text.empty() && other.Kind != ControlKind::Label && other.Top == c.Top) text = ownTip(other);
+        if (c.Kind == ControlKind::Label && text.empty()) {
+            if (const ControlSpec* captioned = CaptionedControl(c)) text = ownTip(*captioned);
         }
         // The title band stands alone on its lines.
         if (text.empty() && c.Font != FontKind::Default)

@@ -37,9 +37,14 @@ LICENSES = [
     # The dialog's font, cut from IPAPGothic: how the IPA Font License's conditions on a derived
     # font are met.
     ("licenses/ZarnekStyleDialog-font.txt", os.path.join(HERE, "ZarnekStyleDialog-font.txt"), "utf-8"),
+    # The rain's glyph fonts, cut from DejaVu Sans Condensed Bold and IPAGothic: the same for them.
+    ("licenses/ZarnekStyleRain-fonts.txt", os.path.join(HERE, "ZarnekStyleRain-fonts.txt"), "utf-8"),
 ]
 # The derived font itself, which that licence asks to be passed on with the program that carries it.
 DIALOG_FONT = ("fonts/ZarnekStyleDialog.ttf", os.path.join(HERE, "..", "assets", "ZarnekStyleDialog.ttf"))
+# The glyph fonts, passed on as the dialog's is.
+GLYPH_FONTS = [(f"fonts/{name}", os.path.join(HERE, "..", "assets", name))
+               for name in ("ZarnekStyleRainKana.ttf", "ZarnekStyleRainLatin.ttf")]
 
 
 def windows_text(text):
@@ -197,8 +202,9 @@ def package(args, work):
     for name, source, encoding in LICENSES:
         with open(source, encoding=encoding) as f:
             files[name] = windows_text(f.read())
-    with open(DIALOG_FONT[1], "rb") as f:
-        files[DIALOG_FONT[0]] = f.read()
+    for name, source in [DIALOG_FONT] + GLYPH_FONTS:
+        with open(source, "rb") as f:
+            files[name] = f.read()
     files["SHA256SUMS"] = "".join(f"{hashlib.sha256(files[n]).hexdigest()}  {n}\n" for n in sorted(files)).encode()
 
     msi = build_msi(args, files, work)

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the two glyph atlases and the program icon into assets/, and cuts the dialog's font.
+"""Draws the two glyph atlases and the program icon into assets/, and cuts the dialog's font and the
+two glyph fonts that ZarnekStyle.scr carries.
 
     /usr/bin/python3 tools/make_assets.py [SETTINGS_GUIDE]
 
@@ -13,6 +14,10 @@ Fonts (installed from Debian's packages by scripts/install-deps.sh):
   - IPAGothic (fonts-ipafont-gothic), IPA Font License v1.0: the half-width katakana;
   - IPAPGothic (fonts-ipafont-gothic), IPA Font License v1.0: the dialog's font, a subset renamed
     as the licence asks of a derived font (fontTools, python3-fonttools).
+
+The two atlas fonts are cut too, to the characters the atlases hold, and renamed as their licences
+ask (no "Bitstream" or "Vera" in the DejaVu one's names, no "IPA" in the IPAGothic one's): the
+Windows program draws glyphs larger than the atlases' cells from them.
 
 Each atlas is 800 x 128 pixels: 50 x 8 cells of 16 x 16, the glyph of code c in cell c + 1.
 """
@@ -32,6 +37,12 @@ KANA_FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"
 DIALOG_SOURCE_FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf"
 DIALOG_FONT_FILE = "ZarnekStyleDialog.ttf"
 DIALOG_FACE = "ZarnekStyle Dialog"  # SettingForm.cpp asks for it by this name
+# The atlas fonts as the Windows program carries them (windows/GdiGlyphRaster.cpp asks for these
+# faces): file, face, source font, what it is cut from, its licence.
+LATIN_GLYPH_FONT = ("ZarnekStyleRainLatin.ttf", "ZarnekStyle Rain Latin", LATIN_FONT,
+                    "DejaVu Sans Condensed Bold", "the Bitstream Vera Fonts licence with the DejaVu changes")
+KANA_GLYPH_FONT = ("ZarnekStyleRainKana.ttf", "ZarnekStyle Rain Kana", KANA_FONT,
+                   "IPAGothic 003.03", "the IPA Font License Agreement v1.0")
 
 CELL = 16
 K = 8  # supersampling: glyphs are drawn at 8x and averaged down, for soft edges
@@ -206,30 +217,54 @@ def dialog_characters(guide_tool):
     return sorted({ord(c) for c in texts if c >= " "} | set(range(0x20, 0x7F)))
 
 
-def write_dialog_font(path, characters):
-    """The characters the dialog shows, cut from IPAPGothic, for systems without a Japanese UI face.
+def write_subset(path, source, characters, face, style, description):
+    """A font cut from `source` to `characters`, every name record replaced but the copyright
+    notice, version and licence links: a derived font may not carry the original's names.
 
-    A derived font under the IPA Font License must not carry the original's name: every name
-    record is replaced, only the copyright notice, version and licence links are kept.
+    Embedded bitmaps go, so that every size is drawn from the outlines; the hinting stays.
     """
-    font = TTFont(DIALOG_SOURCE_FONT, recalcTimestamp=False)
+    font = TTFont(source, recalcTimestamp=False)
     options = subset.Options()
-    options.layout_features = []  # no vertical or ligature forms: the dialog draws plain lines
+    options.layout_features = []  # no vertical or ligature forms: plain lines and single glyphs
     options.name_IDs = []
     options.notdef_outline = True
+    options.drop_tables += ["EBDT", "EBLC", "EBSC"]
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=characters)
     subsetter.subset(font)
-    kept = {r.nameID: r.toUnicode() for r in TTFont(DIALOG_SOURCE_FONT)["name"].names
+    kept = {r.nameID: r.toUnicode() for r in TTFont(source)["name"].names
             if (r.platformID, r.langID) == (3, 0x409) and r.nameID in (0, 5, 13, 14)}
     names = font["name"]
     names.names = []
-    for name_id, text in {**kept, 1: DIALOG_FACE, 2: "Regular", 3: DIALOG_FACE + " " + kept[5], 4: DIALOG_FACE,
-                          6: DIALOG_FACE.replace(" ", ""),
-                          10: "The characters of the ZarnekStyle settings dialog, cut from IPAPGothic 003.03 "
-                              "by tools/make_assets.py; under the IPA Font License Agreement v1.0."}.items():
+    for name_id, text in {**kept, 1: face, 2: style, 3: face + " " + kept[5], 4: face,
+                          6: face.replace(" ", ""), 10: description}.items():
         names.setName(text, name_id, 3, 1, 0x409)
+    # The full name stays "face" for the regular style and "face style" otherwise, as GDI lists it.
+    if style != "Regular":
+        names.setName(face + " " + style, 4, 3, 1, 0x409)
     font.save(path)
+
+
+def write_dialog_font(path, characters):
+    """The characters the dialog shows, cut from IPAPGothic, for systems without a Japanese UI face."""
+    write_subset(path, DIALOG_SOURCE_FONT, characters, DIALOG_FACE, "Regular",
+                 "The characters of the ZarnekStyle settings dialog, cut from IPAPGothic 003.03 "
+                 "by tools/make_assets.py; under the IPA Font License Agreement v1.0.")
+
+
+def atlas_characters(latin):
+    """The characters of the atlas cells drawn from one of the two fonts, with the blank."""
+    codes = range(32, 127) if latin else range(166, 224)
+    return sorted({ord(cp932_char(c)) for c in codes} | {0x20})
+
+
+def write_glyph_fonts(root):
+    """The atlases' two fonts, cut to the atlases' characters, for glyphs drawn larger than a cell."""
+    for (file, face, source, origin, licence), latin in ((LATIN_GLYPH_FONT, True), (KANA_GLYPH_FONT, False)):
+        # The DejaVu face is bold: GDI then finds it when asked for a bold weight, as the atlases are.
+        write_subset(os.path.join(root, file), source, atlas_characters(latin), face, "Bold" if latin else "Regular",
+                     f"The characters of the ZarnekStyle glyph atlases, cut from {origin} by "
+                     f"tools/make_assets.py; under {licence}.")
 
 
 def main():
@@ -242,8 +277,9 @@ def main():
     write_icon(os.path.join(root, "ZarnekStyle.ico"))
     characters = dialog_characters(guide_tool)
     write_dialog_font(os.path.join(root, DIALOG_FONT_FILE), characters)
+    write_glyph_fonts(root)
     print(f"wrote assets/normal.jpg, assets/hilight.jpg, assets/ZarnekStyle.ico, assets/{DIALOG_FONT_FILE} "
-          f"({len(characters)} characters)")
+          f"({len(characters)} characters), assets/{LATIN_GLYPH_FONT[0]}, assets/{KANA_GLYPH_FONT[0]}")
 
 
 if __name__ == "__main__":

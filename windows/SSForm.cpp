@@ -11,7 +11,11 @@
 #include "common/Numeric.h"
 #include "common/Settings.h"
 #include "saver/FramePacer.h"
+#include "common/GlyphCodes.h"
+#include "common/LetterColors.h"
+#include "saver/GlyphRecipe.h"
 #include "saver/SurfaceRecipe.h"
+#include "windows/GdiGlyphRaster.h"
 #include "windows/ProcessState.h"
 #include "windows/WideText.h"
 #include "windows/WinMonitors.h"
@@ -49,20 +53,46 @@ bool EndsARun(UINT msg) {
     return false;
 }
 
-// The glyphs of the decoded atlases, stretched onto a strip by GDI.
-class PictureGlyphs final : public GlyphSource {
+// The rain's glyphs on a strip: the decoded atlases stretched by GDI to cells up to their own
+// 16 x 16, at larger cells drawn from the carried fonts at the cell's size; the letters the
+// atlases lack (own letters, message letters) drawn from fonts at any size; all of them in the
+// letter colour. Where the carried fonts cannot be loaded, the atlases are stretched at any size.
+class RainGlyphs final : public GlyphSource {
 public:
-    PictureGlyphs(std::shared_ptr<const PictureBox> hilight, std::shared_ptr<const PictureBox> normal)
-        : hilight_(std::move(hilight)), normal_(std::move(normal)) {}
+    RainGlyphs(std::shared_ptr<const PictureBox> hilight, std::shared_ptr<const PictureBox> normal,
+               std::shared_ptr<const CarriedGlyphFonts> fonts, std::vector<std::pair<uint8_t, char32_t>> fontCells,
+               std::optional<Rgb> colour)
+        : hilight_(std::move(hilight)),
+          normal_(std::move(normal)),
+          fonts_(std::move(fonts)),
+          fontCells_(std::move(fontCells)),
+          colour_(colour) {}
+
     void DrawStrip(DrawSurface& strip, int32_t width, int32_t height, bool hilight,
                    const std::shared_ptr<SurfaceComposer>&) const override {
-        const PictureBox& picture = hilight ? *hilight_ : *normal_;
-        strip.DrawPictureDC(strip.DC(), 0, 0, width, height, picture.DC(), 0, 0, picture.Width(), picture.Height(),
-                            SRCCOPY, 255);
+        const int32_t cellWidth = width / 50, cellHeight = height / 8;
+        const bool fromFonts = fonts_->Loaded() && DrawnFromFonts(cellWidth, cellHeight);
+        if (!fromFonts) {
+            const PictureBox& picture = hilight ? *hilight_ : *normal_;
+            strip.DrawPictureDC(strip.DC(), 0, 0, width, height, picture.DC(), 0, 0, picture.Width(),
+                                picture.Height(), SRCCOPY, 255);
+        }
+        std::vector<std::pair<uint8_t, char32_t>> cells = fromFonts ? PictureCells() : decltype(cells){};
+        cells.insert(cells.end(), fontCells_.begin(), fontCells_.end());
+        const PixelView& pixels = static_cast<clsDC&>(strip).Pixels();  // made by SurfaceMaker
+        GdiFlush();
+        if (!cells.empty() && fonts_->Loaded()) {
+            const GdiGlyphRaster raster;
+            DrawGlyphCells(pixels, cellWidth, cellHeight, hilight, raster, cells);
+        }
+        if (colour_) LetterColoring(*colour_).Apply(pixels, hilight);
     }
 
 private:
     std::shared_ptr<const PictureBox> hilight_, normal_;
+    std::shared_ptr<const CarriedGlyphFonts> fonts_;
+    std::vector<std::pair<uint8_t, char32_t>> fontCells_;
+    std::optional<Rgb> colour_;
 };
 
 }  // namespace
@@ -84,7 +114,8 @@ void SSForm::RegisterWindowClass() {
 SSForm::SSForm()
     : PicNormalString(std::make_shared<PictureBox>(DecodeImageResource(IDR_ATLAS_NORMAL, "normal glyph picture"))),
       PicHilightString(
-          std::make_shared<PictureBox>(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture"))) {
+          std::make_shared<PictureBox>(DecodeImageResource(IDR_ATLAS_HILIGHT, "highlight glyph picture"))),
+      glyphFonts_(std::make_shared<CarriedGlyphFonts>()) {
     RegisterWindowClass();
     // Not in the task bar, no border; shown and placed by the start methods.
     hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0,
@@ -273,7 +304,13 @@ void SSForm::Pump() {
 
 // The run exists before the first look at the window's messages: every input counts.
 void SSForm::StartRun(RunKind kind) {
-    run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, ProcessRandom, SaverSettings, kind, MessageList);
+    // The messages as the model takes them, one glyph code a letter; the letters the atlases lack
+    // take free codes, drawn from fonts. Reading the settings has refused letters that do not fit.
+    const GlyphCodes codes(SaverSettings.OwnLetters, MessageList);
+    fontCells_ = codes.FontCodes();
+    codedMessages_ = codes.Coded(MessageList);
+    run_ = std::make_unique<RunDriver>(static_cast<RunHost&>(*this), ticks_, ProcessRandom, SaverSettings, kind,
+                                       codedMessages_);
 }
 
 int SSForm::InitFull() {
@@ -380,7 +417,9 @@ SurfaceFactory SSForm::SurfaceMaker() {
             surface->EnableAlphaBlending = asked.AlphaBlending;  // already off on Windows 95
             return surface;
         },
-        std::make_shared<PictureGlyphs>(PicHilightString, PicNormalString));
+        std::make_shared<RainGlyphs>(PicHilightString, PicNormalString, glyphFonts_,
+                                     fontCells_,
+                                     ParseRgb(SaverSettings.LetterColor)));
 }
 
 void SSForm::Present(DrawSurface& back, int32_t left, int32_t top, bool whole) {

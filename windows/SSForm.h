@@ -12,6 +12,7 @@
 #include "saver/RunDriver.h"
 #include "windows/SaverWatch.h"
 #include "windows/Win32Handles.h"
+#include "windows/GdiGlyphRaster.h"
 #include "windows/WindowProcedure.h"
 #include "windows/clsDC.h"
 
@@ -86,6 +87,13 @@ private:
     // the thread that fills the glyph strips, which may outlive the window.
     std::shared_ptr<const PictureBox> PicNormalString;
     std::shared_ptr<const PictureBox> PicHilightString;
+    // The glyph fonts, for cells larger than the atlases' and letters they lack; shared as the
+    // pictures are.
+    std::shared_ptr<const CarriedGlyphFonts> glyphFonts_;
+    // The glyph codes of the letters the atlases lack, with their characters, and the messages
+    // coded with them, which the run reads for as long as it lives.
+    std::vector<std::pair<uint8_t, char32_t>> fontCells_;
+    MessageListType codedMessages_;
     HWND hwnd_ = nullptr;
     HWND DummyText = nullptr;
 

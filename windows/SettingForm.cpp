@@ -1,13 +1,16 @@
 #include "windows/SettingForm.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cmath>
 
 #include "common/DialogLayout.h"
+#include "common/LetterColors.h"
 #include "common/Settings.h"
 #include "common/SettingsGuide.h"
 #include "common/Version.h"
+#include "saver/GlyphRecipe.h"
 #include "windows/ProcessState.h"
 #include "windows/WideText.h"
 #include "windows/resource.h"
@@ -16,6 +19,8 @@ namespace zarnek {
 namespace {
 
 constexpr int kFirstControlId = 100;
+// Posted when a colour entry was chosen, so that the list has closed before the colour dialog opens.
+constexpr UINT kColourEntryChosen = WM_APP + 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
@@ -114,6 +119,10 @@ Win32Control Win32For(const ControlSpec& c) {
                     WS_EX_CLIENTEDGE};
         case ControlKind::PushButton:
             return {L"BUTTON", common | WS_TABSTOP | BS_PUSHBUTTON, 0};
+        case ControlKind::Text:
+            return {L"EDIT", common | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case ControlKind::Swatch:
+            return {L"STATIC", common | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY, WS_EX_STATICEDGE};
     }
     return {L"STATIC", common, 0};
 }
@@ -336,6 +345,7 @@ void SettingForm::OnLoad() {
 
     DialogValues shown = ShownValues(SaverSettings);
     Exchange(shown, false);
+    FollowOwnLetters();
     SetWindowTextW(Control("texMessages"), Widen(MessagesText(MessageList)).c_str());
     if (IsWin95) EnableWindow(Control("cheAlphaBlend"), FALSE);
 }
@@ -369,10 +379,67 @@ bool SettingForm::ListOpen() const {
     return false;
 }
 
+void SettingForm::ShowLetterColor(const std::string& letterColor) {
+    letterColor_ = letterColor;
+    const std::string_view key = kSettings[SettingIndex("LetterColor")].Control;
+    SendMessageW(Control(key), CB_SETCURSEL, static_cast<WPARAM>(LetterColorEntry(letterColor)), 0);
+    // Green, stored empty, is the pictures' own normal colour.
+    const Rgb shown = ParseRgb(letterColor).value_or(kPictureNormal);
+    swatchColour_ = RGB(shown.R, shown.G, shown.B);
+    swatch_.reset(CreateSolidBrush(swatchColour_));
+    HWND swatch = Control(kLetterColorSwatch);
+    SetWindowTextW(swatch, Widen(RgbText(shown)).c_str());
+    InvalidateRect(swatch, nullptr, TRUE);
+}
+
+void SettingForm::OnColourEntry() {
+    if (choosingColour_) return;  // the colour dialog is open already
+    const std::string_view key = kSettings[SettingIndex("LetterColor")].Control;
+    const int32_t entry = ListChoice(key);
+    if (const std::optional<std::string> named = LetterColorOfEntry(entry))
+        ShowLetterColor(*named);
+    else if (entry >= 0)
+        ChooseOtherColour();
+}
+
+// The custom colours are kept whether a colour was chosen or not: the user may have added some.
+void SettingForm::ChooseOtherColour() {
+    choosingColour_ = true;
+    const CustomColours kept = ReadCustomColours(store_.Read(kSettingsSection, kCustomColoursKey, ""));
+    COLORREF custom[16];
+    for (size_t i = 0; i < kept.size(); ++i) custom[i] = RGB(kept[i] >> 16 & 0xFF, kept[i] >> 8 & 0xFF, kept[i] & 0xFF);
+    CHOOSECOLORW dialog{sizeof dialog};
+    dialog.hwndOwner = hwnd_;
+    dialog.rgbResult = swatchColour_;
+    dialog.lpCustColors = custom;
+    dialog.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+    const bool chosen = ChooseColorW(&dialog);
+    CustomColours changed;
+    for (size_t i = 0; i < changed.size(); ++i)
+        changed[i] = uint32_t{GetRValue(custom[i])} << 16 | uint32_t{GetGValue(custom[i])} << 8 | GetBValue(custom[i]);
+    if (changed != kept) store_.Write(kSettingsSection, kCustomColoursKey, CustomColoursText(changed));
+    const COLORREF c = dialog.rgbResult;
+    // Cancelled, the list goes back to the colour it showed.
+    ShowLetterColor(chosen ? RgbText({GetRValue(c), GetGValue(c), GetBValue(c)}) : letterColor_);
+    choosingColour_ = false;
+}
+
+std::string SettingForm::OwnLettersText() const {
+    HWND box = Control(kSettings[SettingIndex("OwnLetters")].Control);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+void SettingForm::FollowOwnLetters() const {
+    const BOOL kinds = GetWindowTextLengthW(Control(kSettings[SettingIndex("OwnLetters")].Control)) == 0;
+    for (int b = 0; b < 4; ++b) EnableWindow(Control(CharButtonName(b)), kinds);
+}
+
 void SettingForm::OnClose() {
     if (closed_) return;
     closed_ = true;
-    // What the controls do not show is stored as it was read.
+    // Each value of the kind its setting takes, which the controls then fill in.
     DialogValues v = ShownValues(SaverSettings);
     Exchange(v, true);
     SaveSettings(store_, v);
@@ -384,10 +451,23 @@ void SettingForm::OnClose() {
     DestroyWindow(hwnd_);
 }
 
-void SettingForm::Exchange(DialogValues& values, bool readControls) const {
+void SettingForm::Exchange(DialogValues& values, bool readControls) {
     for (size_t i = 0; i < kSettings.size(); ++i) {
         const SettingDescription& d = kSettings[i];
-        if (d.IsText()) continue;  // no text box for them yet: kept as read
+        if (d.IsText()) {
+            std::string& text = std::get<std::string>(values[i]);
+            if (d.Key == "LetterColor") {
+                if (readControls)
+                    text = letterColor_;
+                else
+                    ShowLetterColor(text);
+            } else if (readControls) {
+                text = OwnLettersText();
+            } else {
+                SetWindowTextW(Control(d.Control), Widen(text).c_str());
+            }
+            continue;
+        }
         int32_t& value = std::get<int32_t>(values[i]);
         if (d.Control.empty()) {  // Character: a button per bit
             if (readControls) value = 0;
@@ -412,6 +492,17 @@ void SettingForm::Exchange(DialogValues& values, bool readControls) const {
         } else {
             SetScrollPos(Control(d.Control), SB_CTL, value, TRUE);
         }
+    }
+}
+
+void SettingForm::OnCommandOf(HWND control, WORD code) {
+    if (control == Control(kSettings[SettingIndex("OwnLetters")].Control)) {
+        if (code == EN_CHANGE) FollowOwnLetters();
+    } else if (control == Control(kSettings[SettingIndex("LetterColor")].Control)) {
+        // A choice in the open list ends with CBN_SELENDOK; the arrow keys change a closed list's
+        // choice with CBN_SELCHANGE alone.
+        const bool open = SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0);
+        if (code == CBN_SELENDOK || (code == CBN_SELCHANGE && !open)) PostMessageW(hwnd_, kColourEntryChosen, 0, 0);
     }
 }
 
@@ -444,11 +535,15 @@ LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             // OK only while OK has the focus. There is no default button.
             auto ok = controls_.find("CommOK");
             if (ok == controls_.end()) return 0;
+            OnCommandOf(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
             bool clicked = reinterpret_cast<HWND>(lParam) == ok->second && HIWORD(wParam) == BN_CLICKED;
             bool enterOnOk = LOWORD(wParam) == IDOK && HIWORD(wParam) == 0 && GetFocus() == ok->second;
             if (clicked || enterOnOk) OnClose();
             return 0;
         }
+        case kColourEntryChosen:
+            OnColourEntry();
+            return 0;
         case WM_NEXTDLGCTL: {
             // The message box hands Tab and Shift+Tab on to its parent, as to a dialog box.
             HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
@@ -466,6 +561,13 @@ LRESULT SettingForm::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 auto it = controls_.find(name);
                 return it != controls_.end() && it->second == control;
             };
+            if (named(kLetterColorSwatch) && swatch_) {
+                // The colour's #RRGGBB in black on a light colour, in white on a dark one.
+                const int light = GetRValue(swatchColour_) * 3 + GetGValue(swatchColour_) * 6 + GetBValue(swatchColour_);
+                SetTextColor(dc, light > 128 * 10 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+                SetBkColor(dc, swatchColour_);
+                return reinterpret_cast<LRESULT>(swatch_.get());
+            }
             bool title = named("labTitle");
             if (title || named("labVersion")) {
                 SetTextColor(dc, title ? RGB(0, 255, 0) : RGB(255, 255, 255));

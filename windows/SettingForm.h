@@ -55,8 +55,10 @@ private:
     void OnClose();
     // One walk over the settings and their controls: shows `values` in the controls, or reads the
     // controls into them.
-    void Exchange(DialogValues& values, bool readControls) const;
+    void Exchange(DialogValues& values, bool readControls);
     void OnScroll(HWND bar, int request);
+    // A notice from a control: the colour list's choice, the own letters' change.
+    void OnCommandOf(HWND control, WORD code);
     // Raises std::out_of_range for a name that is not a control.
     HWND Control(std::string_view name) const;
     void Tick(std::string_view name, bool on) const;
@@ -66,6 +68,15 @@ private:
     int32_t ListChoice(std::string_view name) const;
     // Whether a drop-down list shows its entries.
     bool ListOpen() const;
+    // The glyphs' colour: the list's entry and the swatch follow `letterColor`.
+    void ShowLetterColor(const std::string& letterColor);
+    // A colour list entry was chosen: a named colour is taken at once, the last entry opens the
+    // system's colour dialog once the list has closed.
+    void OnColourEntry();
+    void ChooseOtherColour();
+    // The kind buttons are greyed out while the own letters box holds any character.
+    void FollowOwnLetters() const;
+    std::string OwnLettersText() const;
 
     SettingsStore& store_;
     HWND hwnd_ = nullptr;
@@ -75,7 +86,10 @@ private:
     UniqueFontResource carriedFont_;
     std::wstring captionFace_, titleFace_;
     UniqueFont uiFont_, titleFont_, versionFont_, buttonFont_;
-    UniqueBrush black_;
+    UniqueBrush black_, swatch_;
+    std::string letterColor_;  // as LetterColor stores it
+    COLORREF swatchColour_ = 0;
+    bool choosingColour_ = false;
     UniqueIcon icon_;
     bool closed_ = false;
     bool titleWidened_ = false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/CommandLine.h"
+#include "common/GlyphCodes.h"
 #include "common/MessageTexts.h"
 #include "common/OSVersionName.h"
 #include "common/Settings.h"
@@ -48,7 +49,15 @@ void PlaceInPreview(HWND form, HWND parent) {
 }
 
 template <typename Start>
-int RunSaver(Start start) {
+int RunSaver(const RegistryStore& store, Start start) {
+    // The own letters and the messages' letters that the pictures lack share the free glyph codes:
+    // more than fit is the own letters' conversion error, reported as any other.
+    try {
+        (void)GlyphCodes(SaverSettings.OwnLetters, MessageList);
+    } catch (const ConversionError& e) {
+        ReportConversionError(store, e);
+        return 1;
+    }
     std::unique_ptr<SSForm> form;
     try {
         form = std::make_unique<SSForm>();
@@ -101,13 +110,13 @@ int Main(std::wstring_view commandLine) {
             HWND parent = reinterpret_cast<HWND>(static_cast<intptr_t>(PreviewHandleValue(args)));
             // A handle that names no window leaves nothing to draw into.
             if (!IsWindow(parent)) return 1;
-            return RunSaver([&](SSForm& form) {
+            return RunSaver(store, [&](SSForm& form) {
                 PlaceInPreview(form.Handle(), parent);
                 return form.InitPreview();
             });
         }
         case StartMode::FullScreen:
-            return RunSaver([](SSForm& form) { return form.InitFull(); });
+            return RunSaver(store, [](SSForm& form) { return form.InitFull(); });
     }
     return 0;
 }

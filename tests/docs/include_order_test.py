@@ -17,7 +17,7 @@ CORE = ["common/", "surface/", "model/", "saver/"]
 # Headers by kind; the C++ standard library (no ".h") and the compiler's intrinsics go anywhere.
 KINDS = {
     "Win32": re.compile(r"^(windows|windowsx|commctrl|wincodec|wtsapi32|psapi|shellscalingapi|ole2|objbase|"
-                        r"dwrite(_\d)?|d2d1|shlobj|tlhelp32|shlwapi|dwmapi|uxtheme|winver|winreg|winuser|wingdi)\.h$", re.I),
+                        r"dwrite(_\d)?|d2d1|mlang|commdlg|shlobj|tlhelp32|shlwapi|dwmapi|uxtheme|winver|winreg|winuser|wingdi)\.h$", re.I),
     "Xlib": re.compile(r"^X11/"),
     "Wayland": re.compile(r"^wayland-|-client-protocol\.h$"),
     "POSIX": re.compile(r"^(unistd|fcntl|poll|signal|pwd|strings|sched|malloc|dlfcn|spawn|termios)\.h$|^sys/"),

@@ -22,7 +22,9 @@ TEST(SettingsGuide, EverySettingOnceInTheDialogsOrder) {
     EXPECT_EQ(keys.size(), kSettings.size());
     EXPECT_EQ(rows.front().Key, "Alpha");
     EXPECT_EQ(rows[5].Key, "Character");
-    EXPECT_EQ(rows.back().Key, "OwnLetters");
+    EXPECT_EQ(rows[6].Key, "LetterColor") << "the glyphs' look under their kinds";
+    EXPECT_EQ(rows[7].Key, "OwnLetters");
+    EXPECT_EQ(rows.back().Key, "ScaleWithDisplay");
 }
 
 TEST(SettingsGuide, RowsTakeCaptionsEndWordsRangesAndDefaultsFromTheTables) {
@@ -40,13 +42,15 @@ TEST(SettingsGuide, RowsTakeCaptionsEndWordsRangesAndDefaultsFromTheTables) {
         {"Monitors", "複数モニター (まとめて表示 / モニターごとに表示 / メインモニターのみ)",
          "0 to 2, the chosen entry: まとめて表示 0, モニターごとに表示 1, メインモニターのみ 2", "0"},
         {"ScaleWithDisplay", "文字の大きさを表示スケールに合わせる", "on or off", "off"},
+        {"LetterColor", "文字の色", nullptr, "empty"},
+        {"OwnLetters", "使う文字", nullptr, "empty"},
     };
     auto rows = SettingsGuide();
     for (const Case& c : cases) {
         auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.Key == c.key; });
         ASSERT_NE(row, rows.end()) << c.key;
         EXPECT_EQ(row->Caption, c.caption);
-        EXPECT_EQ(row->Range, c.range);
+        if (c.range) EXPECT_EQ(row->Range, c.range);
         EXPECT_EQ(row->Default, c.fallback);
         EXPECT_EQ(row->Meaning, kSettings[SettingIndex(c.key)].Meaning);
     }
@@ -85,6 +89,9 @@ TEST(SettingsGuide, EveryControlHasATipAndASettingsCaptionsShareItsRow) {
         {"Character: ", {"Label1", "cheChar(0)", "cheChar(3)"}},
         {"RowLengthError: ", {"scrRowLengthError", "Label38", "Label37", "Label36"}},
         {"Messages: ", {"Label26", "texMessages"}},
+        // Two settings share the look row: each caption speaks of the control after it.
+        {"LetterColor: ", {"Label40", "cmbLetterColor", "labLetterColor"}},
+        {"OwnLetters: ", {"Label41", "txtOwnLetters"}},
         {"ZarnekStyle 3.4.3 settings", {"labTitle", "labVersion"}},
         {"Stores every setting", {"CommOK"}},
     };

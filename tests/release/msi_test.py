@@ -4,7 +4,7 @@
     msi_test.py install|upgrade|uninstall SOURCE_DIR BUILD_DIR
 
     install    msiexec /i /qn: ZarnekStyle.scr in system32, equal to the build, LICENSE.txt,
-               README.txt, the fonts' licences and the derived font under Program Files, one Apps & features entry with the name, version,
+               README.txt, the fonts' licences and the derived fonts under Program Files, one Apps & features entry with the name, version,
                publisher, icon and size; the installed saver runs /s from there; the same package
                installed again puts back a deleted file.
     upgrade    over an MSI built here with an older version in a field MSI compares (3.4.0.2, as
@@ -28,8 +28,9 @@ WINE = "/usr/lib/wine/wine64"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SETTINGS = r"HKCU\Software\ZarnekStyleSSVersion3byqel\Settings"
 # What the MSI puts under Program Files\ZarnekStyle.
-DOCUMENTS = ["LICENSE.txt", "README.txt", "fonts/ZarnekStyleDialog.ttf", "licenses/DejaVu-copyright.txt",
-             "licenses/IPAfont-copyright.txt", "licenses/IPAfont-readme.txt", "licenses/ZarnekStyleDialog-font.txt"]
+DOCUMENTS = ["LICENSE.txt", "README.txt", "fonts/ZarnekStyleDialog.ttf", "fonts/ZarnekStyleRainKana.ttf",
+             "fonts/ZarnekStyleRainLatin.ttf", "licenses/DejaVu-copyright.txt", "licenses/IPAfont-copyright.txt",
+             "licenses/IPAfont-readme.txt", "licenses/ZarnekStyleDialog-font.txt", "licenses/ZarnekStyleRain-fonts.txt"]
 
 failures = []
 

@@ -32,11 +32,17 @@ EXPECTED_FILES = [
     "SHA256SUMS",
     "ZarnekStyle.scr",
     "fonts/ZarnekStyleDialog.ttf",
+    "fonts/ZarnekStyleRainKana.ttf",
+    "fonts/ZarnekStyleRainLatin.ttf",
     "licenses/DejaVu-copyright.txt",
     "licenses/IPAfont-copyright.txt",
     "licenses/IPAfont-readme.txt",
     "licenses/ZarnekStyleDialog-font.txt",
+    "licenses/ZarnekStyleRain-fonts.txt",
 ]
+# The fonts the program carries, each with the words its names must not hold.
+DERIVED_FONTS = [("fonts/ZarnekStyleDialog.ttf", ("IPA",)), ("fonts/ZarnekStyleRainKana.ttf", ("IPA",)),
+                 ("fonts/ZarnekStyleRainLatin.ttf", ("Bitstream", "Vera"))]
 
 failures = []
 
@@ -120,7 +126,7 @@ def package(source, build):
     msi_name = f"ZarnekStyle-{version}-x64.msi"
     outs = two_runs(source, build, "package-test", [name, msi_name])
     runs = [os.path.join(out, name) for out in outs]
-    check_msi(os.path.join(outs[0], msi_name), version, build)
+    check_msi(os.path.join(outs[0], msi_name), version, build, source)
 
     committed = commit_time(source)
     t = time.gmtime(committed)
@@ -163,14 +169,20 @@ def package(source, build):
     ipa = files["licenses/IPAfont-copyright.txt"].decode("utf-8-sig")
     check("IPA Font License Agreement v1.0" in ipa and "IPAフォントライセンスv1.0" in ipa,
           "the IPA Font License in English and Japanese")
-    with open(os.path.join(source, "assets", "ZarnekStyleDialog.ttf"), "rb") as f:
-        check(files["fonts/ZarnekStyleDialog.ttf"] == f.read(), "the dialog's derived font as the program carries it")
-    names = [r.toUnicode() for r in TTFont(io.BytesIO(files["fonts/ZarnekStyleDialog.ttf"]))["name"].names
-             if r.nameID in (1, 3, 4, 6, 16, 17, 18, 21, 22)]
-    check(names and not any("IPA" in n for n in names), f"the derived font's names do not use IPA's: {names}")
+    for font, banned in DERIVED_FONTS:
+        with open(os.path.join(source, "assets", os.path.basename(font)), "rb") as f:
+            check(files[font] == f.read(), f"{font}: the derived font as the program carries it")
+        names = [r.toUnicode() for r in TTFont(io.BytesIO(files[font]))["name"].names
+                 if r.nameID in (1, 3, 4, 6, 16, 17, 18, 21, 22)]
+        check(names and not any(word in n for n in names for word in banned),
+              f"{font}: the derived font's names hold none of {banned}: {names}")
     note = files["licenses/ZarnekStyleDialog-font.txt"].decode("utf-8-sig")
     check("IPA Font License Agreement v1.0" in note and "ipagp.ttf" in note,
-          "the derived font's licence and the way back to the original stated")
+          "the dialog font's licence and the way back to the original stated")
+    note = files["licenses/ZarnekStyleRain-fonts.txt"].decode("utf-8-sig")
+    check(all(part in note for part in ("IPA Font License Agreement v1.0", "ipag.ttf", "DejaVuSansCondensed-Bold.ttf",
+                                        "licenses/DejaVu-copyright.txt", "tools/make_assets.py")),
+          "the glyph fonts' licences and the way back to the originals stated")
     check("registered trademark of IPA" in files["licenses/IPAfont-readme.txt"].decode("utf-8-sig"),
           "the IPA font's own notice")
     print(f"{name}: {sha256(runs[0])}")
@@ -206,7 +218,7 @@ def msi_table(msi, table):
     return [line.split("\t") for line in out.splitlines()[3:]]
 
 
-def check_msi(msi, version, build):
+def check_msi(msi, version, build, source):
     major, minor, _, revision = version.split(".")
     properties = dict(row[:2] for row in msi_table(msi, "Property"))
     for key, value in (("ProductName", "ZarnekStyle"), ("Manufacturer", "ZarnekStyle"),
@@ -238,6 +250,11 @@ def check_msi(msi, version, build):
         (scr,) = [os.path.join(d, f) for d, _, fs in os.walk(unpacked) for f in fs if f == "ZarnekStyle.scr"]
         check(open(scr, "rb").read() == open(os.path.join(build, "windows", "ZarnekStyle.scr"), "rb").read(),
               "the MSI's ZarnekStyle.scr is the built one")
+        for font in ("ZarnekStyleRainKana.ttf", "ZarnekStyleRainLatin.ttf"):
+            found = [os.path.join(d, f) for d, _, fs in os.walk(unpacked) for f in fs if f == font]
+            check(len(found) == 1 and os.path.basename(os.path.dirname(found[0])) == "fonts" and
+                  open(found[0], "rb").read() == open(os.path.join(source, "assets", font), "rb").read()
+                  if found else False, f"the MSI's fonts/{font} is the one the program carries")
 
 
 def signed(source, build):

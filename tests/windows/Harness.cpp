@@ -260,6 +260,19 @@ void Click() {
     SendInput(2, in, sizeof in[0]);
 }
 
+void TypeText(const std::wstring& text) {
+    std::vector<INPUT> in;
+    for (wchar_t c : text)
+        for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT i{};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = c;
+            i.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            in.push_back(i);
+        }
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof in[0]);
+}
+
 HWND WaitFor(const std::function<HWND()>& find, DWORD ms) {
     DWORD start = GetTickCount();
     do {

@@ -120,6 +120,8 @@ void MovePointer(int x, int y);
 // Presses and releases `key`, with `held` (a shift key) down around it when given.
 void PressKey(WORD key, WORD held = 0);
 void Click();
+// Types `text` as characters, whatever the keyboard layout (KEYEVENTF_UNICODE).
+void TypeText(const std::wstring& text);
 // The window that has the keyboard focus in the thread that owns `window`, as the system sees it.
 HWND FocusIn(HWND window);
 

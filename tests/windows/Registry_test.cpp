@@ -76,9 +76,9 @@ TEST(RegistryStore, SaveSettingsThenReadSettingsRoundTrips) {
     EXPECT_EQ(ReadSetting(L"Settings", L"Monitors"), std::wstring(L"1"));
     EXPECT_EQ(ReadSetting(L"Settings", L"ScaleWithDisplay"), std::wstring(L"True"));
     auto listed = Keys(store.ListSection("Settings"));
-    EXPECT_EQ(std::vector<std::string>(listed.end() - 2, listed.end()),
-              (std::vector<std::string>{"Monitors", "ScaleWithDisplay"}))
-        << "saved after the others";
+    EXPECT_EQ(std::vector<std::string>(listed.end() - 4, listed.end()),
+              (std::vector<std::string>{"Monitors", "ScaleWithDisplay", "LetterColor", "OwnLetters"}))
+        << "saved after the others, in the order they came";
     SaverSettingsRecord s = ReadSettings(store);
     EXPECT_EQ(s.Monitors, 1);
     EXPECT_TRUE(s.ScaleWithDisplay);

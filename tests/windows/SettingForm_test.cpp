@@ -67,6 +67,8 @@ const wchar_t* ClassFor(ControlKind kind) {
         case ControlKind::ScrollBar: return L"ScrollBar";
         case ControlKind::MultiLineText: return L"Edit";
         case ControlKind::DropDownList: return L"ComboBox";
+        case ControlKind::Text: return L"Edit";
+        case ControlKind::Swatch: return L"Static";
         default: return L"Button";
     }
 }
@@ -82,7 +84,11 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         RECT client;
         GetClientRect(dialog, &client);
         EXPECT_EQ(client.right, 480);
-        EXPECT_EQ(client.bottom, 453);
+        EXPECT_EQ(client.bottom, 477);
+        RECT outer;
+        GetWindowRect(dialog, &outer);
+        EXPECT_LE(outer.bottom - outer.top, 768) << "fits a 1024 x 768 screen";
+        EXPECT_LE(outer.right - outer.left, 1024);
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
         EXPECT_TRUE(style & WS_SYSMENU);
         EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
@@ -104,6 +110,8 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
             } else if (design.Kind == ControlKind::DropDownList) {
                 EXPECT_EQ(TextOf(c), Widen(design.Items.at(0))) << "the list shows its chosen entry";
                 EXPECT_EQ(SendMessageW(c, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(design.Items.size()));
+            } else if (name == kLetterColorSwatch) {
+                EXPECT_EQ(TextOf(c), L"#1E8C23") << "the pictures' own green";
             } else if (name != "texMessages") {
                 EXPECT_EQ(TextOf(c), Widen(design.Text));
             }
@@ -131,18 +139,18 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
                 EXPECT_TRUE(s & BS_PUSHLIKE);
             }
         }
-        std::vector<int> inOrder(25);
-        for (int t = 0; t < 25; ++t) inOrder[static_cast<size_t>(t)] = t;
+        std::vector<int> inOrder(27);
+        for (int t = 0; t < 27; ++t) inOrder[static_cast<size_t>(t)] = t;
         EXPECT_EQ(tabs, inOrder) << "tab order";
 
         // A few places straight from the design, in pixels at 96 dpi.
         RECT speed = PlaceInClient(Named(dialog, "scrSpeed"));
         EXPECT_EQ(speed.left, 176);
-        EXPECT_EQ(speed.top, 80);
+        EXPECT_EQ(speed.top, 104);
         EXPECT_EQ(speed.right, 176 + 229);
         RECT ok = PlaceInClient(Named(dialog, "CommOK"));
         EXPECT_EQ(ok.left, 348);
-        EXPECT_EQ(ok.top, 432);
+        EXPECT_EQ(ok.top, 456);
         EXPECT_EQ(TextOf(Named(dialog, "cheChar(2)")), L"カナ");
         EXPECT_EQ(TextOf(Named(dialog, "Label38")), L"列の長さのばらつき");
 
@@ -159,6 +167,8 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
             EXPECT_EQ(Bar(dialog, e.bar), e.value) << e.bar;
         EXPECT_EQ(TextOf(Named(dialog, "texMessages")), L"");
         EXPECT_EQ(Chosen(dialog, "cmbMonitors"), 0);
+        EXPECT_EQ(Chosen(dialog, "cmbLetterColor"), 0);
+        EXPECT_EQ(TextOf(Named(dialog, "txtOwnLetters")), L"");
 
         PostMessageW(dialog, WM_CLOSE, 0, 0);
         EXPECT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
@@ -170,6 +180,8 @@ TEST(SettingForm, EveryWayOfOpeningShowsTheDesignedControlsWithTheDefaults) {
         EXPECT_EQ(Stored(L"FromUpperSide"), L"False");
         EXPECT_EQ(Stored(L"Monitors"), L"0");
         EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"False");
+        EXPECT_EQ(Stored(L"LetterColor"), L"");
+        EXPECT_EQ(Stored(L"OwnLetters"), L"");
         EXPECT_EQ(ReadSetting(L"Messages", L"dummy"), std::wstring(L"dummy"));
         EXPECT_FALSE(ReadSetting(L"Messages", L"msg0"));
     }
@@ -374,6 +386,155 @@ TEST(SettingForm, MonitorSettingsStoreAndLoadByKeysAndClicks) {
     EXPECT_EQ(Stored(L"ScaleWithDisplay"), L"True");
 }
 
+// The glyphs' colour and own letters, driven by keys and clicks: a named colour from the list,
+// characters typed into the box, which greys the kind buttons out while it holds any.
+TEST(SettingForm, LookSettingsStoreAndLoadByKeysAndClicks) {
+    ClearStore();
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    HWND list = Named(dialog, "cmbLetterColor"), box = Named(dialog, "txtOwnLetters");
+    HWND swatch = Named(dialog, kLetterColorSwatch);
+    auto reaches = [&](const std::function<bool()>& state) {
+        return WaitFor([&] { return state() ? dialog : nullptr; }, kReachWithinMs) == dialog;
+    };
+    RECT r;
+    GetWindowRect(box, &r);
+    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Click();
+    ASSERT_TRUE(reaches([&] { return FocusIn(dialog) == box; }));
+    TypeText(L"01\x0416");
+    EXPECT_TRUE(reaches([&] { return TextOf(box) == L"01\x0416"; })) << Narrow(TextOf(box));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(reaches([&] { return !IsWindowEnabled(Named(dialog, "cheChar(" + std::to_string(i) + ")")); }))
+            << "kind button " << i << " greyed out";
+    PressKey(VK_TAB, VK_SHIFT);
+    ASSERT_TRUE(reaches([&] { return FocusIn(dialog) == list; })) << "the colour list comes before the box";
+    PressKey(VK_DOWN);
+    EXPECT_TRUE(reaches([&] { return Chosen(dialog, "cmbLetterColor") == 1 && TextOf(swatch) == L"#FFB000"; }))
+        << "Down chooses amber, and the swatch shows it: " << Narrow(TextOf(swatch));
+    GetWindowRect(Named(dialog, "CommOK"), &r);
+    MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Click();
+    ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"LetterColor"), L"#FFB000");
+    EXPECT_EQ(Stored(L"OwnLetters"), L"01\x0416");
+
+    SaverProcess again(L"/c");
+    dialog = WaitForDialog(again);
+    ASSERT_TRUE(dialog);
+    list = Named(dialog, "cmbLetterColor");
+    box = Named(dialog, "txtOwnLetters");
+    EXPECT_EQ(Chosen(dialog, "cmbLetterColor"), 1);
+    EXPECT_EQ(TextOf(list), L"琥珀");
+    EXPECT_EQ(TextOf(Named(dialog, kLetterColorSwatch)), L"#FFB000");
+    EXPECT_EQ(TextOf(box), L"01\x0416");
+    EXPECT_FALSE(IsWindowEnabled(Named(dialog, "cheChar(2)")));
+    // Emptied, the box gives the kinds back; the list goes back to the pictures' green.
+    GetWindowRect(box, &r);
+    MovePointer(r.right - 4, (r.top + r.bottom) / 2);
+    Click();
+    ASSERT_TRUE(reaches([&] { return FocusIn(dialog) == box; }));
+    PressKey(VK_END);
+    for (int i = 0; i < 3; ++i) PressKey(VK_BACK);
+    EXPECT_TRUE(reaches([&] { return TextOf(box).empty() && IsWindowEnabled(Named(dialog, "cheChar(2)")); }));
+    PressKey(VK_TAB, VK_SHIFT);
+    ASSERT_TRUE(reaches([&] { return FocusIn(dialog) == list; }));
+    PressKey(VK_UP);
+    EXPECT_TRUE(reaches([&] { return Chosen(dialog, "cmbLetterColor") == 0; }));
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    ASSERT_EQ(again.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"LetterColor"), L"") << "green stores an empty value";
+    EXPECT_EQ(Stored(L"OwnLetters"), L"");
+}
+
+// The last entry opens the system's colour dialog: the colour typed there is stored and shown in
+// the swatch, the custom colours added there are kept beside the settings, and a cancel changes
+// nothing.
+TEST(SettingForm, TheColourDialogOpensAndItsChoiceIsStoredAndShown) {
+    ClearStore();
+    SaverProcess saver(L"/c");
+    HWND dialog = WaitForDialog(saver);
+    ASSERT_TRUE(dialog);
+    HWND list = Named(dialog, "cmbLetterColor");
+    RECT r;
+    auto clickAt = [](HWND w, int dx = -1) {
+        RECT b;
+        GetWindowRect(w, &b);
+        MovePointer(dx < 0 ? (b.left + b.right) / 2 : b.left + dx, (b.top + b.bottom) / 2);
+        Click();
+    };
+    auto colourDialog = [&](SaverProcess& p) {
+        return p.WaitForWindow([&](HWND w) {
+            return ClassOf(w) == L"#32770" && IsWindowVisible(w) && GetDlgItem(w, 706) && GetWindow(w, GW_OWNER) == dialog;
+        });
+    };
+    // A click opens the list, a click on its last entry the colour dialog.
+    GetWindowRect(list, &r);
+    clickAt(list);
+    HWND entries = WaitFor([&]() -> HWND {
+        for (HWND w : saver.VisibleWindows())
+            if (ClassOf(w) == L"ComboLBox") return w;
+        return nullptr;
+    });
+    ASSERT_TRUE(entries);
+    const int entryHeight = static_cast<int>(SendMessageW(entries, LB_GETITEMHEIGHT, 0, 0));
+    POINT last{8, entryHeight * 5 + entryHeight / 2};
+    ClientToScreen(entries, &last);
+    MovePointer(last.x, last.y);
+    Click();
+    HWND chooser = colourDialog(saver);
+    ASSERT_TRUE(chooser) << "the colour dialog opens";
+    // Red, green and blue typed into its boxes, as a user types them.
+    for (auto [id, value] : {std::pair{706, L"18"}, {707, L"52"}, {708, L"86"}}) {
+        HWND field = GetDlgItem(chooser, id);
+        clickAt(field);
+        ASSERT_TRUE(WaitFor([&] { return FocusIn(chooser) == field ? field : nullptr; }, kReachWithinMs));
+        PressKey(VK_END);
+        for (int i = 0; i < 3; ++i) PressKey(VK_BACK);
+        TypeText(value);
+        EXPECT_TRUE(WaitFor([&] { return TextOf(field) == value ? field : nullptr; }, kReachWithinMs));
+    }
+    clickAt(GetDlgItem(chooser, 712));  // Add to Custom Colors
+    clickAt(GetDlgItem(chooser, IDOK));
+    EXPECT_TRUE(WaitFor([&] { return IsWindow(chooser) ? nullptr : dialog; }, kReachWithinMs)) << "OK closes it";
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Named(dialog, kLetterColorSwatch)) == L"#123456" ? dialog : nullptr; },
+                        kReachWithinMs))
+        << "the swatch shows the chosen colour: " << Narrow(TextOf(Named(dialog, kLetterColorSwatch)));
+    EXPECT_EQ(Chosen(dialog, "cmbLetterColor"), 5);
+    EXPECT_EQ(TextOf(list), L"その他…");
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    ASSERT_EQ(saver.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"LetterColor"), L"#123456");
+    EXPECT_EQ(Narrow(Stored(L"CustomColors")).substr(0, 8), "#123456 ") << "the custom colour, kept";
+
+    // Opened again and cancelled with Escape, the colour stays.
+    SaverProcess again(L"/c");
+    dialog = WaitForDialog(again);
+    ASSERT_TRUE(dialog);
+    list = Named(dialog, "cmbLetterColor");
+    EXPECT_EQ(Chosen(dialog, "cmbLetterColor"), 5);
+    EXPECT_EQ(TextOf(Named(dialog, kLetterColorSwatch)), L"#123456");
+    clickAt(list);
+    ASSERT_TRUE(WaitFor([&]() -> HWND {
+        for (HWND w : again.VisibleWindows())
+            if (ClassOf(w) == L"ComboLBox") return w;
+        return nullptr;
+    }));
+    PressKey(VK_RETURN);  // the open list's chosen entry, the last, once more
+    chooser = colourDialog(again);
+    ASSERT_TRUE(chooser) << "choosing the last entry again opens the colour dialog again";
+    EXPECT_EQ(TextOf(GetDlgItem(chooser, 706)), L"18") << "it starts at the colour shown";
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return IsWindow(chooser) ? nullptr : dialog; }, kReachWithinMs));
+    EXPECT_FALSE(again.WaitForExit(300)) << "Escape closes the colour dialog only";
+    EXPECT_EQ(TextOf(Named(dialog, kLetterColorSwatch)), L"#123456");
+    EXPECT_EQ(Chosen(dialog, "cmbLetterColor"), 5);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    ASSERT_EQ(again.WaitForExit(kReachWithinMs), std::optional<DWORD>(0));
+    EXPECT_EQ(Stored(L"LetterColor"), L"#123456");
+}
+
 }  // namespace
 }  // namespace zarnek::testing
 
@@ -433,10 +594,10 @@ TEST(SettingForm, KeepsItsSizeInInchesOnAHighDpiScreen) {
     RECT client;
     GetClientRect(dialog, &client);
     EXPECT_EQ(client.right, 720);
-    EXPECT_EQ(client.bottom, 680);
+    EXPECT_EQ(client.bottom, 716);
     RECT speed = PlaceInClient(Named(dialog, "scrSpeed"));
     EXPECT_EQ(speed.left, 264);
-    EXPECT_EQ(speed.top, 120);
+    EXPECT_EQ(speed.top, 156);
     EXPECT_EQ(speed.right - speed.left, 344);  // 3435 twips: 343.5, to the nearest pixel
     EXPECT_EQ(PlaceInClient(Named(dialog, "labTitle")).right, 720);
     PostMessageW(dialog, WM_CLOSE, 0, 0);
