@@ -9,6 +9,7 @@
 
 #include "Harness.h"
 #include "windows/SSForm.h"
+#include "windows/SaverWatch.h"
 #include "windows/SettingForm.h"
 #include "windows/WideText.h"
 #include "windows/clsDC.h"
@@ -331,13 +332,12 @@ TEST_F(FullScreen, AKeyOrACloseDuringALongSetUpOrFrameEndsTheRunAtOnce) {
         HWND window = saver.WaitForFullScreenWindow();
         ASSERT_TRUE(window);
         if (c.afterDisplayChange) {
-            // The first set-up is over once the rain shows.
-            auto lit = [] {
-                Screenshot s = CaptureScreen();
-                return std::any_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return p != 0; });
-            };
-            for (int i = 0; i < 300 && !lit(); ++i) PumpFor(100);
-            ASSERT_TRUE(lit());
+            // The first set-up is over once a frame is shown. The screen is no sign of it: glyphs
+            // drawn from fonts leave the blank cell black, and a few streams of 200 px cells may
+            // all be blank for longer than the wait.
+            auto shown = [window] { return FramesShown(window).value_or(0) > 0; };
+            for (int i = 0; i < 300 && !shown(); ++i) PumpFor(100);
+            ASSERT_TRUE(shown());
             PostMessageW(window, WM_DISPLAYCHANGE, 32,
                          MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
         }
