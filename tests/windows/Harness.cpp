@@ -4,6 +4,7 @@
 #include "windows/SaverWatch.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zarnek::testing {
 std::wstring ScrPath() {
@@ -33,8 +34,16 @@ SaverProcess::SaverProcess(const std::wstring& arguments) {
     std::wstring command = L"\"" + ScrPath() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW si{sizeof si};
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw std::runtime_error("cannot start the saver");
+    // Wine's process creation has failed now and then on a loaded machine, for a command line that
+    // starts the next time; the saver is not what is tested there, so a start is tried three times.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) break;
+        error = GetLastError();
+        std::fprintf(stderr, "CreateProcessW failed (error %lu), attempt %d\n", error, attempt + 1);
+        Sleep(250);
+    }
+    if (!pi.hProcess) throw std::runtime_error("cannot start the saver: error " + std::to_string(error));
     CloseHandle(pi.hThread);
     process_.reset(pi.hProcess);
     id_ = pi.dwProcessId;
